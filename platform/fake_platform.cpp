@@ -1,0 +1,218 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quivex::platform::fake {
+
+TimeOfDay FakeClock::Now() {
+    const auto hundredthsOfDay =
+        static_cast<long long>(std::floor(seconds_ * 100.0 + 0.5)) % (24LL * 3600 * 100);
+    TimeOfDay t;
+    t.hundredths = static_cast<int>(hundredthsOfDay % 100);
+    const long long wholeSeconds = hundredthsOfDay / 100;
+    t.seconds = static_cast<int>(wholeSeconds % 60);
+    t.minutes = static_cast<int>(wholeSeconds / 60 % 60);
+    t.hours = static_cast<int>(wholeSeconds / 3600);
+    return t;
+}
+
+void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
+    seconds_ = (hours * 60.0 + minutes) * 60.0 + seconds + hundredths / 100.0;
+}
+
+void FakeConsole::PutGlyph(int row, int column, std::uint8_t byte, int colour) {
+    cells_[row - 1][column - 1] = Cell{byte, colour};
+    if (lastHistoryRow_ != 0 && lastHistoryRow_ != row) {
+        history_ += '\n';
+    }
+    if (lastHistoryRow_ == 0 && !history_.empty()) {
+        history_ += '\n';
+    }
+    lastHistoryRow_ = row;
+    history_ += static_cast<char>(byte);
+}
+
+void FakeConsole::ScrollUp() {
+    std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
+    cells_.back().fill(Cell{});
+    lastHistoryRow_ = 0;
+}
+
+void FakeConsole::Clear() {
+    for (auto& row : cells_) {
+        row.fill(Cell{});
+    }
+    lastHistoryRow_ = 0;
+}
+
+void FakeConsole::ShowCursorAt(int row, int column) {
+    cursorRow_ = row;
+    cursorColumn_ = std::min(column, kColumns);
+}
+
+int FakeConsole::ReadKey() {
+    if (nextKey_ >= keys_.size()) {
+        return -1;
+    }
+    return static_cast<unsigned char>(keys_[nextKey_++]);
+}
+
+std::string FakeConsole::RowText(int row) const {
+    std::string text;
+    for (const Cell& cell : cells_[row - 1]) {
+        text += static_cast<char>(cell.glyph);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+namespace {
+
+class MemoryFile : public InputFile {
+public:
+    MemoryFile(std::shared_ptr<std::string> bytes, int& openFiles)
+        : bytes_(std::move(bytes)), openFiles_(openFiles) {
+        ++openFiles_;
+    }
+    ~MemoryFile() override { --openFiles_; }
+
+    std::uint64_t Size() override { return bytes_->size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
+        if (offset >= bytes_->size()) {
+            return 0;
+        }
+        const std::size_t n = std::min<std::size_t>(count, bytes_->size() - offset);
+        std::memcpy(buffer, bytes_->data() + offset, n);
+        return n;
+    }
+
+private:
+    std::shared_ptr<std::string> bytes_;
+    int& openFiles_;
+};
+
+std::string FolderOf(const std::string& key) {
+    const auto slash = key.rfind('\\');
+    return slash == std::string::npos ? std::string() : key.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FakeFiles::Key(std::string_view dosPath) {
+    std::string key(dosPath);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    return key;
+}
+
+void FakeFiles::AddFolder(std::string_view dosPath) {
+    std::string key = Key(dosPath);
+    while (!key.empty() && key.back() == '\\') {
+        key.pop_back();
+    }
+    while (folders_.insert(key).second && !key.empty()) {
+        key = FolderOf(key);
+    }
+}
+
+void FakeFiles::AddFile(std::string_view dosPath, std::string bytes) {
+    const std::string key = Key(dosPath);
+    AddFolder(FolderOf(key));
+    files_[key] = std::make_shared<std::string>(std::move(bytes));
+}
+
+bool FakeFiles::Exists(std::string_view dosPath) const { return files_.count(Key(dosPath)) != 0; }
+
+std::string& FakeFiles::Contents(std::string_view dosPath) { return *files_.at(Key(dosPath)); }
+
+bool FakeFiles::FindOrdinaryFile(std::string_view dosPath) { return Exists(dosPath); }
+
+std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view dosPath) {
+    const auto found = files_.find(Key(dosPath));
+    if (found == files_.end()) {
+        throw HostError("no such file");
+    }
+    return std::make_unique<MemoryFile>(found->second, openFiles);
+}
+
+std::unique_ptr<InputFile> FakeFiles::OpenRecordFile(std::string_view dosPath) {
+    const std::string key = Key(dosPath);
+    if (files_.count(key) == 0) {
+        if (folders_.count(FolderOf(key)) == 0) {
+            throw HostError("no such folder");
+        }
+        files_[key] = std::make_shared<std::string>();
+    }
+    return OpenForReading(dosPath);
+}
+
+void FakeSerial::CallerTypes(std::string_view bytes, double atSeconds) {
+    const double at = atSeconds < 0 ? clock_.Seconds() : atSeconds;
+    for (char c : bytes) {
+        arrivals_.push_back(Arrival{at, static_cast<std::uint8_t>(c)});
+    }
+    std::stable_sort(arrivals_.begin() + static_cast<std::ptrdiff_t>(nextArrival_),
+                     arrivals_.end(),
+                     [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+}
+
+void FakeSerial::HangUpAt(double atSeconds) { hangUpAt_ = atSeconds; }
+
+void FakeSerial::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t, std::int16_t,
+                            std::int32_t baud, std::int16_t flow, bool driverMode) {
+    ++openCalls;
+    openedPort = port;
+    openedIrq = irq;
+    openedBaud = baud;
+    openedFlow = flow;
+    openedDriverMode = driverMode;
+    carrierMode = 2;
+    open_ = port != 0;
+}
+
+bool FakeSerial::CarrierGone() const { return hangUpAt_ >= 0 && clock_.Seconds() >= hangUpAt_; }
+
+void FakeSerial::SerialSend(std::string_view bytes) {
+    if (!open_) {
+        return;
+    }
+    if (carrierMode == 2 && CarrierGone()) {
+        eventPending_ = true;
+        return;
+    }
+    sent += bytes;
+    sends.emplace_back(bytes);
+}
+
+bool FakeSerial::SerialCharWaiting() {
+    if (open_ && carrierMode == 2 && CarrierGone()) {
+        eventPending_ = true;
+        return false;
+    }
+    if (open_ && nextArrival_ < arrivals_.size() && arrivals_[nextArrival_].at <= clock_.Seconds()) {
+        return true;
+    }
+    clock_.Advance(idleStep);
+    return false;
+}
+
+std::uint8_t FakeSerial::SerialReadChar() {
+    if (nextArrival_ >= arrivals_.size() || arrivals_[nextArrival_].at > clock_.Seconds()) {
+        return 0;
+    }
+    return arrivals_[nextArrival_++].byte;
+}
+
+bool FakeSerial::SerialCarrierLost() { return open_ && CarrierGone(); }
+
+void FakeSerial::SerialClose() {
+    ++closeCalls;
+    open_ = false;
+}
+
+}  // namespace quivex::platform::fake

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Stand-ins for every host service, so the whole door runs in-process under a test's control.
+namespace quivex::platform::fake {
+
+// A clock the test sets; it only moves when told to (or when the fake line waits).
+class FakeClock : public Clock {
+public:
+    TimeOfDay Now() override;
+    void Set(int hours, int minutes, int seconds, int hundredths = 0);
+    void Advance(double seconds) { seconds_ += seconds; }
+    double Seconds() const { return seconds_; }
+
+private:
+    double seconds_ = 12 * 3600.0;  // counted on from midnight of the first day
+};
+
+struct Cell {
+    std::uint8_t glyph = ' ';
+    int colour = 7;
+};
+
+// A virtual 80x25 screen of cells and a keyboard that types a script.
+class FakeConsole : public ConsoleDevice {
+public:
+    static constexpr int kRows = 25;
+    static constexpr int kColumns = 80;
+
+    void PutGlyph(int row, int column, std::uint8_t byte, int colour) override;
+    void ScrollUp() override;
+    void Clear() override;
+    void ShowCursorAt(int row, int column) override;
+    void Flush() override {}
+    int ReadKey() override;
+
+    void Type(std::string_view keys) { keys_ += keys; }
+    // Row 1..25 as its glyph bytes, trailing blanks dropped.
+    std::string RowText(int row) const;
+    const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+    int CursorRow() const { return cursorRow_; }
+    int CursorColumn() const { return cursorColumn_; }
+    // Everything ever painted, in order, one row per line: handy when rows have scrolled away.
+    const std::string& History() const { return history_; }
+
+private:
+    std::array<std::array<Cell, kColumns>, kRows> cells_{};
+    int cursorRow_ = 1;
+    int cursorColumn_ = 1;
+    std::string keys_;
+    std::size_t nextKey_ = 0;
+    std::string history_;
+    int lastHistoryRow_ = 0;
+};
+
+class FakeSpeaker : public Speaker {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+// Files held in memory under their DOS names, compared without regard to case.
+class FakeFiles : public FileServices {
+public:
+    void AddFile(std::string_view dosPath, std::string bytes);
+    void AddFolder(std::string_view dosPath);
+    bool Exists(std::string_view dosPath) const;
+    // The live bytes of a file: changing them changes what the door reads next.
+    std::string& Contents(std::string_view dosPath);
+
+    bool FindOrdinaryFile(std::string_view dosPath) override;
+    std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
+    std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;
+
+    int openFiles = 0;  // files opened and not yet closed
+
+private:
+    static std::string Key(std::string_view dosPath);
+    std::map<std::string, std::shared_ptr<std::string>> files_;
+    std::set<std::string> folders_{""};
+};
+
+// A caller's line: bytes that arrive at set times, a carrier that can drop, and every byte sent.
+class FakeSerial : public SerialPort {
+public:
+    explicit FakeSerial(FakeClock& clock) : clock_(clock) {}
+
+    // The caller's keystrokes, arriving once the clock has reached `atSeconds` (now by default).
+    void CallerTypes(std::string_view bytes, double atSeconds = -1);
+    void HangUpAt(double atSeconds);
+    void HangUpNow() { HangUpAt(clock_.Seconds()); }
+
+    void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
+                    std::int16_t parity, std::int32_t baud, std::int16_t flow,
+                    bool driverMode) override;
+    void SerialSetCarrierMode(std::int16_t mode) override { carrierMode = mode; }
+    void SerialSend(std::string_view bytes) override;
+    bool SerialCharWaiting() override;
+    std::uint8_t SerialReadChar() override;
+    bool SerialCarrierLost() override;
+    void SerialClose() override;
+    bool IsOpen() const override { return open_; }
+    bool CarrierEventPending() const override { return eventPending_; }
+    void ClearCarrierEvent() override { eventPending_ = false; }
+
+    std::string sent;         // every byte transmitted, in order
+    std::vector<std::string> sends;  // the same, one entry per send
+    int openCalls = 0;
+    int closeCalls = 0;
+    std::int16_t openedPort = 0;
+    std::int16_t openedIrq = 0;
+    std::int32_t openedBaud = 0;
+    std::int16_t openedFlow = 0;
+    bool openedDriverMode = false;
+    std::int16_t carrierMode = 0;
+    double idleStep = 0.1;  // how far the clock moves while the door waits for a byte
+
+private:
+    struct Arrival {
+        double at;
+        std::uint8_t byte;
+    };
+    bool CarrierGone() const;
+
+    FakeClock& clock_;
+    std::vector<Arrival> arrivals_;
+    std::size_t nextArrival_ = 0;
+    double hangUpAt_ = -1;
+    bool open_ = false;
+    bool eventPending_ = false;
+};
+
+// All the fakes, wired together.
+struct FakePlatform {
+    FakeClock clock;
+    FakeConsole console;
+    FakeSpeaker speaker;
+    FakeFiles files;
+    FakeSerial serial{clock};
+    Platform platform{clock, console, speaker, files, serial};
+};
+
+}  // namespace quivex::platform::fake

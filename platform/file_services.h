@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quivex::platform {
+
+// Any failure of a host service that the program cannot carry on from.
+struct HostError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    virtual std::uint64_t Size() = 0;
+    // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
+    virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) = 0;
+};
+
+// File names are given as the board writes them: DOS paths with "\" between folders.
+class FileServices {
+public:
+    virtual ~FileServices() = default;
+    // True when the name is an ordinary file (not a folder or device).
+    virtual bool FindOrdinaryFile(std::string_view dosPath) = 0;
+    // Opens an existing file for reading; throws HostError when it cannot.
+    virtual std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) = 0;
+    // Opens a file of records for reading, creating it empty when it is missing; throws HostError
+    // when it can do neither. An existing file is never opened for writing.
+    virtual std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) = 0;
+};
+
+}  // namespace quivex::platform

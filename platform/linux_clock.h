@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/clock.h"
+
+namespace quivex::platform::host {
+
+class LinuxClock : public Clock {
+public:
+    TimeOfDay Now() override;
+};
+
+}  // namespace quivex::platform::host

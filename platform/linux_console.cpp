@@ -1,0 +1,214 @@
+#include "platform/linux_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+#include "platform/linux_signals.h"
+#include "platform/termination.h"
+
+namespace quivex::platform::host {
+namespace {
+
+// PC palette order (black, blue, green, cyan, red, magenta, brown, grey) in ANSI colour numbers.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kKeyWaitMs = 200;
+
+bool SameDevice(int a, int b) {
+    struct stat sa {};
+    struct stat sb {};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the local screen is best effort: a closed terminal must not stop the door
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+LinuxConsole::LinuxConsole() = default;
+
+LinuxConsole::~LinuxConsole() {
+    if (screenFd_ >= 0 && colour_ != -1) {
+        pending_ += "\x1b[0m";
+    }
+    Flush();
+    RestoreKeyboard();
+    if (ownedScreenFd_ >= 0) {
+        close(ownedScreenFd_);
+    }
+}
+
+void LinuxConsole::PutGlyph(int row, int column, std::uint8_t byte, int colour) {
+    MoveTo(row, column);
+    SelectColour(colour);
+    pending_ += kCp437Glyphs[byte];
+    ++column_;
+}
+
+void LinuxConsole::ScrollUp() {
+    // The model stays on its bottom row; the terminal moves to a fresh one, scrolling if it must.
+    pending_ += "\r\n";
+    column_ = 1;
+}
+
+void LinuxConsole::Clear() {
+    pending_ += "\x1b[H\x1b[2J";
+    row_ = 1;
+    column_ = 1;
+}
+
+void LinuxConsole::ShowCursorAt(int row, int column) { MoveTo(row, column); }
+
+void LinuxConsole::MoveTo(int row, int column) {
+    if (row > row_) {
+        for (; row_ < row; ++row_) {
+            pending_ += "\r\n";
+        }
+        column_ = 1;
+    } else if (row < row_) {
+        pending_ += "\x1b[" + std::to_string(row_ - row) + "A";
+        row_ = row;
+    }
+    if (column != column_) {
+        // Column 81 is where the terminal waits to wrap after the last column; it is never
+        // moved to, only reached by writing column 80.
+        pending_ += "\x1b[" + std::to_string(column > 80 ? 80 : column) + "G";
+        column_ = column > 80 ? 80 : column;
+    }
+}
+
+void LinuxConsole::SelectColour(int colour) {
+    if (colour == colour_) {
+        return;
+    }
+    const int base = colour >= 8 ? 90 : 30;
+    pending_ += "\x1b[0;40;" + std::to_string(base + kAnsiOfPc[colour & 7]) + "m";
+    colour_ = colour;
+}
+
+void LinuxConsole::Flush() {
+    if (screenFd_ >= 0 && !pending_.empty()) {
+        WriteAll(screenFd_, pending_);
+    }
+    pending_.clear();
+}
+
+void LinuxConsole::Bell() {
+    pending_ += '\a';
+    Flush();
+}
+
+void LinuxConsole::LeaveStandardIo() {
+    Flush();
+    screenFd_ = -1;
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) {
+        return;
+    }
+    if (SameDevice(tty, 0) || SameDevice(tty, 1)) {
+        close(tty);
+        return;
+    }
+    ownedScreenFd_ = tty;
+    screenFd_ = tty;
+}
+
+void LinuxConsole::MakeKeyboardRaw() {
+    keyboardRaw_ = true;
+    termios settings{};
+    if (tcgetattr(0, &settings) != 0) {
+        return;  // not a terminal: a script is typing
+    }
+    savedKeyboard_ = settings;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &settings);
+}
+
+void LinuxConsole::RestoreKeyboard() {
+    if (savedKeyboard_) {
+        tcsetattr(0, TCSANOW, &*savedKeyboard_);
+        savedKeyboard_.reset();
+    }
+}
+
+int LinuxConsole::ReadKey() {
+    for (;;) {
+        const int byte = ReadByte();
+        if (byte < 0x80) {
+            return byte;
+        }
+        // The terminal types UTF-8; the door thinks in code page 437.
+        const int glyph = Cp437OfUtf8(byte);
+        if (glyph >= 0) {
+            return glyph;
+        }
+    }
+}
+
+int LinuxConsole::Cp437OfUtf8(int lead) {
+    std::string sequence(1, static_cast<char>(lead));
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    while (static_cast<int>(sequence.size()) < length) {
+        const int next = ReadByte();
+        if (next < 0) {
+            return -1;
+        }
+        sequence += static_cast<char>(next);
+    }
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        if (kCp437Glyphs[static_cast<std::size_t>(byte)] == sequence) {
+            return byte;
+        }
+    }
+    return -1;
+}
+
+int LinuxConsole::ReadByte() {
+    Flush();
+    if (!keyboardRaw_) {
+        MakeKeyboardRaw();
+    }
+    for (;;) {
+        if (HangupSignalled()) {
+            throw TerminationRequested{};
+        }
+        pollfd keyboard{0, POLLIN, 0};
+        const int ready = poll(&keyboard, 1, kKeyWaitMs);
+        if (ready <= 0) {
+            continue;
+        }
+        unsigned char byte = 0;
+        const ssize_t n = read(0, &byte, 1);
+        if (n == 1) {
+            return byte;
+        }
+        if (n == 0) {
+            return -1;
+        }
+        if (errno == EINTR || errno == EAGAIN) {
+            continue;
+        }
+        throw TerminationRequested{};  // the terminal itself has gone
+    }
+}
+
+}  // namespace quivex::platform::host

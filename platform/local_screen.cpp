@@ -1,0 +1,74 @@
+#include "platform/local_screen.h"
+
+namespace quivex::platform {
+
+void LocalScreen::Write(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    const int roomLeft = kColumns - column_ + 1;
+    if (column_ != 1 && static_cast<int>(text.size()) > roomLeft) {
+        NewRow();
+    }
+    for (char c : text) {
+        if (c == '\r') {
+            NewRow();
+        } else {
+            Put(static_cast<unsigned char>(c));
+        }
+    }
+    ShowCursor();
+}
+
+void LocalScreen::LineEnd() {
+    NewRow();
+    ShowCursor();
+}
+
+void LocalScreen::CursorUp() {
+    if (row_ > 1) {
+        --row_;
+    }
+    ShowCursor();
+}
+
+void LocalScreen::CursorLeft() {
+    if (column_ > 1) {
+        --column_;
+    } else if (row_ > 1) {
+        --row_;
+        column_ = kColumns;
+    }
+    ShowCursor();
+}
+
+void LocalScreen::Clear() {
+    device_.Clear();
+    row_ = 1;
+    column_ = 1;
+    ShowCursor();
+}
+
+void LocalScreen::NewRow() {
+    column_ = 1;
+    if (row_ == kRows) {
+        device_.ScrollUp();
+    } else {
+        ++row_;
+    }
+}
+
+void LocalScreen::Put(unsigned char byte) {
+    if (column_ > kColumns) {
+        NewRow();
+    }
+    device_.PutGlyph(row_, column_, byte, colour_);
+    ++column_;
+}
+
+void LocalScreen::ShowCursor() {
+    device_.ShowCursorAt(row_, column_);
+    device_.Flush();
+}
+
+}  // namespace quivex::platform

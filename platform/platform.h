@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_services.h"
+#include "platform/serial_port.h"
+#include "platform/speaker.h"
+
+namespace quivex::platform {
+
+// Everything the door asks of the machine it runs on.
+struct Platform {
+    Clock& clock;
+    ConsoleDevice& console;
+    Speaker& speaker;
+    FileServices& files;
+    SerialPort& serial;
+};
+
+}  // namespace quivex::platform

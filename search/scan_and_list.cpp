@@ -1,0 +1,181 @@
+#include "search/scan_and_list.h"
+
+#include <array>
+#include <span>
+
+#include "matching/match_score.h"
+#include "matching/sound_key.h"
+#include "session/number_rules.h"
+#include "session/session_end.h"
+#include "session/session_state.h"
+#include "session/upper_case.h"
+#include "terminal/caller_input.h"
+#include "terminal/local_input.h"
+#include "terminal/term_output.h"
+
+namespace quivex {
+namespace {
+
+constexpr std::int16_t kLinesPerPage = 21;
+constexpr std::size_t kNameWidth = 21;
+constexpr std::size_t kAliasWidth = 21;
+constexpr std::size_t kCityWidth = 21;
+constexpr std::size_t kLastCallWidth = 8;
+constexpr std::int16_t kMatchingScore = 75;
+constexpr std::size_t kShortestContainedText = 3;
+constexpr char kMorePrompt[] = "More[Y/n]?";
+constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
+
+// The query's upper-cased text, prepared once per scan rather than once per record.
+struct PreparedQuery {
+    const SearchQuery& query;
+    std::string upperText;
+    double number = 0;
+};
+
+bool SecurityMatches(const PreparedQuery& prepared, const UserRecord& record) {
+    const SearchQuery& query = prepared.query;
+    const std::int16_t level = SecLevel(record);
+    const bool same = SecText(level) == query.text;
+    const bool greater = level > prepared.number;
+    const bool less = level < prepared.number;
+    return (same && !query.lessThan) || (query.orGreater && (greater || same)) ||
+           (query.lessThan && less);
+}
+
+bool TextMatches(const PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+    const std::string_view field = FieldText(record, prepared.query.fieldPos);
+    std::array<char, kRecordSize> upper;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        upper[i] = UpperCaseByte(field[i]);
+    }
+    const std::string_view upperField(upper.data(), field.size());
+
+    std::array<char, kRecordSize> keyBuffer;
+    std::fill_n(keyBuffer.begin(), field.size(), ' ');
+    std::int16_t count = 0;
+    SoundKey(upperField, std::span<char>(keyBuffer.data(), field.size()), count);
+    const std::string_view fieldKey(keyBuffer.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (fieldKey == prepared.query.key) {
+        stop = true;
+        return true;
+    }
+    if (prepared.upperText.size() >= kShortestContainedText &&
+        upperField.find(prepared.upperText) != std::string_view::npos) {
+        return true;
+    }
+    std::int16_t score = 0;
+    MatchScore(prepared.upperText, upperField, score);
+    return score >= kMatchingScore;
+}
+
+bool Matches(const PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+    return prepared.query.secSearch ? SecurityMatches(prepared, record)
+                                    : TextMatches(prepared, record, stop);
+}
+
+PreparedQuery Prepare(const SearchQuery& query) {
+    PreparedQuery prepared{query, UpperCased(query.text)};
+    if (query.secSearch) {
+        prepared.number = UnroundedValue(query.text);
+    }
+    return prepared;
+}
+
+void AppendColumn(std::string& line, std::string_view text, std::size_t width) {
+    const std::size_t shown = std::min(text.size(), width);
+    line.append(text.substr(0, shown));
+    line.append(width - shown, ' ');
+}
+
+void ShowHeader() {
+    SetLocalColour(7);
+    ShowLocalLine(kColumnHeader);
+    SendColouredLine(1, kColumnHeader);
+}
+
+void ListRecord(const UserRecord& record) {
+    const std::string line = ResultLine(record);
+    SetLocalColour(3);
+    ShowLocalLine(line);
+    SendColouredLine(3, line);
+}
+
+std::string PauseAnswer() {
+    SetLocalColour(7);
+    if (!sessionInfo.remote) {
+        return ReadLocalLine(kMoreKeyboardPrompt);
+    }
+    ShowLocal(kMorePrompt);
+    SendColoured(1, kMorePrompt);
+    std::string answer;
+    bool aborted = false;
+    ReadCallerLine(answer, aborted);
+    if (aborted) {
+        sessionInfo.exitMessage = answer;
+        EndSession();
+    }
+    answer.pop_back();
+    return answer;
+}
+
+// True when the caller wants no more.
+bool PagePause() {
+    pageLineCounter = 0;
+    const std::string answer = PauseAnswer();
+    if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
+        EraseLocalLine();
+        MoveLocalCursorUp();
+        SendTermCode(5);
+        return true;
+    }
+    SendTermCode(6);
+    SendColouredLine(1, kColumnHeader);
+    ClearLocalScreen();
+    SetLocalColour(7);
+    ShowLocalLine(kColumnHeader);
+    return false;
+}
+
+}  // namespace
+
+bool RecordMatches(const SearchQuery& query, const UserRecord& record, bool& stop) {
+    return Matches(Prepare(query), record, stop);
+}
+
+std::string ResultLine(const UserRecord& record) {
+    std::string line;
+    line.reserve(80);
+    AppendColumn(line, FieldText(record, kNamePos), kNameWidth);
+    AppendColumn(line, FieldText(record, kAliasPos), kAliasWidth);
+    AppendColumn(line, FieldText(record, kCityPos), kCityWidth);
+    AppendColumn(line, FieldText(record, kLastCallPos), kLastCallWidth);
+    line += ' ';
+    if (IsOut(record)) {
+        line += "Out";
+    } else if (IsDel(record)) {
+        line += "Del";
+    } else {
+        line += SecText(SecLevel(record));
+    }
+    return line;
+}
+
+void ScanAndList(const SearchQuery& query) {
+    const PreparedQuery prepared = Prepare(query);
+    bool stop = false;
+    ShowHeader();
+    for (std::int32_t number = RecordCount() + 1; number > 1 && !stop;) {
+        --number;
+        const UserRecord record = ReadRecord(number);
+        if (!Matches(prepared, record, stop)) {
+            continue;
+        }
+        ListRecord(record);
+        if (++pageLineCounter >= kLinesPerPage && PagePause()) {
+            return;
+        }
+    }
+}
+
+}  // namespace quivex

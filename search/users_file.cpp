@@ -1,0 +1,71 @@
+#include "search/users_file.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "session/host.h"
+#include "session/run_time_error.h"
+
+namespace quivex {
+namespace {
+
+constexpr int kSecLevelPos = 134;
+constexpr int kOutFlagPos = 148;
+constexpr int kDelFlagPos = 150;
+
+std::unique_ptr<platform::InputFile> usersFile;
+std::int32_t recordCount = 0;
+
+std::uint16_t WordAt(const UserRecord& record, int position) {
+    const auto offset = static_cast<std::size_t>(position - 1);
+    return static_cast<std::uint16_t>(record.bytes[offset] | record.bytes[offset + 1] << 8);
+}
+
+}  // namespace
+
+void OpenUsersFile(const std::string& mainDir) {
+    usersFile = Host().files.OpenRecordFile(mainDir + kUsersFileName);
+    const std::uint64_t records = usersFile->Size() / kRecordSize;
+    recordCount = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(records, std::numeric_limits<std::int32_t>::max()));
+}
+
+void CloseUsersFile() {
+    usersFile.reset();
+    recordCount = 0;
+}
+
+std::int32_t RecordCount() { return recordCount; }
+
+UserRecord ReadRecord(std::int32_t n) {
+    UserRecord record;
+    const auto offset = static_cast<std::uint64_t>(n - 1) * kRecordSize;
+    if (n < 1 || n > recordCount ||
+        usersFile->ReadAt(offset, record.bytes.data(), kRecordSize) != kRecordSize) {
+        throw RunTimeError("cannot read the user record");
+    }
+    return record;
+}
+
+std::string_view FieldText(const UserRecord& record, int position) {
+    const auto* start = record.bytes.data() + (position - 1);
+    const auto* end = static_cast<const std::uint8_t*>(
+        std::memchr(start, 0, kRecordSize - static_cast<std::size_t>(position - 1)));
+    if (end == nullptr) {
+        throw RunTimeError("a record field without its NUL byte");
+    }
+    return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)};
+}
+
+std::int16_t SecLevel(const UserRecord& record) {
+    return static_cast<std::int16_t>(WordAt(record, kSecLevelPos));
+}
+
+std::string SecText(std::int16_t level) { return std::to_string(level); }
+
+bool IsOut(const UserRecord& record) { return WordAt(record, kOutFlagPos) != 0; }
+
+bool IsDel(const UserRecord& record) { return WordAt(record, kDelFlagPos) != 0; }
+
+}  // namespace quivex
