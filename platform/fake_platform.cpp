@@ -71,7 +71,7 @@ std::string FakeConsole::RowText(int row) const {
 namespace {
 
 class MemoryFile : public InputFile {
-public:
+  public:
     MemoryFile(std::shared_ptr<std::string> bytes, int& openFiles)
         : bytes_(std::move(bytes)), openFiles_(openFiles) {
         ++openFiles_;
@@ -88,7 +88,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::shared_ptr<std::string> bytes_;
     int& openFiles_;
 };
@@ -126,11 +126,17 @@ void FakeFiles::AddFile(std::string_view dosPath, std::string bytes) {
     files_[key] = std::make_shared<std::string>(std::move(bytes));
 }
 
-bool FakeFiles::Exists(std::string_view dosPath) const { return files_.count(Key(dosPath)) != 0; }
+bool FakeFiles::Exists(std::string_view dosPath) const {
+    return files_.count(Key(dosPath)) != 0;
+}
 
-std::string& FakeFiles::Contents(std::string_view dosPath) { return *files_.at(Key(dosPath)); }
+std::string& FakeFiles::Contents(std::string_view dosPath) {
+    return *files_.at(Key(dosPath));
+}
 
-bool FakeFiles::FindOrdinaryFile(std::string_view dosPath) { return Exists(dosPath); }
+bool FakeFiles::FindOrdinaryFile(std::string_view dosPath) {
+    return Exists(dosPath);
+}
 
 std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view dosPath) {
     const auto found = files_.find(Key(dosPath));
@@ -156,12 +162,13 @@ void FakeSerial::CallerTypes(std::string_view bytes, double atSeconds) {
     for (char c : bytes) {
         arrivals_.push_back(Arrival{at, static_cast<std::uint8_t>(c)});
     }
-    std::stable_sort(arrivals_.begin() + static_cast<std::ptrdiff_t>(nextArrival_),
-                     arrivals_.end(),
+    std::stable_sort(arrivals_.begin() + static_cast<std::ptrdiff_t>(nextArrival_), arrivals_.end(),
                      [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
 }
 
-void FakeSerial::HangUpAt(double atSeconds) { hangUpAt_ = atSeconds; }
+void FakeSerial::HangUpAt(double atSeconds) {
+    hangUpAt_ = atSeconds;
+}
 
 void FakeSerial::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t, std::int16_t,
                             std::int32_t baud, std::int16_t flow, bool driverMode) {
@@ -175,7 +182,9 @@ void FakeSerial::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t, 
     open_ = port != 0;
 }
 
-bool FakeSerial::CarrierGone() const { return hangUpAt_ >= 0 && clock_.Seconds() >= hangUpAt_; }
+bool FakeSerial::CarrierGone() const {
+    return hangUpAt_ >= 0 && clock_.Seconds() >= hangUpAt_;
+}
 
 void FakeSerial::SerialSend(std::string_view bytes) {
     if (!open_) {
@@ -190,14 +199,20 @@ void FakeSerial::SerialSend(std::string_view bytes) {
 }
 
 bool FakeSerial::SerialCharWaiting() {
-    if (open_ && carrierMode == 2 && CarrierGone()) {
-        eventPending_ = true;
-        return false;
+    // Looks, waits one step as the real line does when nothing is there, and looks again.
+    for (int look = 0; look < 2; ++look) {
+        if (open_ && carrierMode == 2 && CarrierGone()) {
+            eventPending_ = true;
+            return false;
+        }
+        if (open_ && nextArrival_ < arrivals_.size() &&
+            arrivals_[nextArrival_].at <= clock_.Seconds()) {
+            return true;
+        }
+        if (look == 0) {
+            clock_.Advance(idleStep);
+        }
     }
-    if (open_ && nextArrival_ < arrivals_.size() && arrivals_[nextArrival_].at <= clock_.Seconds()) {
-        return true;
-    }
-    clock_.Advance(idleStep);
     return false;
 }
 
@@ -208,7 +223,9 @@ std::uint8_t FakeSerial::SerialReadChar() {
     return arrivals_[nextArrival_++].byte;
 }
 
-bool FakeSerial::SerialCarrierLost() { return open_ && CarrierGone(); }
+bool FakeSerial::SerialCarrierLost() {
+    return open_ && CarrierGone();
+}
 
 void FakeSerial::SerialClose() {
     ++closeCalls;

@@ -73,7 +73,9 @@ void LinuxConsole::Clear() {
     column_ = 1;
 }
 
-void LinuxConsole::ShowCursorAt(int row, int column) { MoveTo(row, column); }
+void LinuxConsole::ShowCursorAt(int row, int column) {
+    MoveTo(row, column);
+}
 
 void LinuxConsole::MoveTo(int row, int column) {
     if (row > row_) {

@@ -56,7 +56,7 @@ std::string Join(const std::string& folder, std::string_view name) {
 }
 
 class HostFile : public InputFile {
-public:
+  public:
     explicit HostFile(int fd) : fd_(fd) {}
     ~HostFile() override { close(fd_); }
     HostFile(const HostFile&) = delete;
@@ -89,14 +89,15 @@ public:
         return done;
     }
 
-private:
+  private:
     int fd_;
 };
 
 // Opens without waiting (a FIFO where a file should be must not hang the door) and keeps only
 // ordinary files.
 std::unique_ptr<InputFile> OpenOrdinary(const std::string& path, int extraFlags) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | extraFlags, 0666);
+    const int fd =
+        open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | extraFlags, 0666);
     if (fd < 0) {
         throw HostError("cannot open " + path);
     }
@@ -112,7 +113,8 @@ std::unique_ptr<InputFile> OpenOrdinary(const std::string& path, int extraFlags)
 
 std::string HostPath(std::string_view dosPath) {
     std::vector<std::string_view> parts;
-    std::string resolved = (!dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/')) ? "/" : "";
+    std::string resolved =
+        (!dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/')) ? "/" : "";
     std::size_t start = 0;
     while (start <= dosPath.size()) {
         std::size_t end = dosPath.find_first_of("\\/", start);

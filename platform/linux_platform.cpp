@@ -4,6 +4,8 @@
 
 namespace quivex::platform::host {
 
-LinuxPlatform::LinuxPlatform() { InstallSignalHandling(); }
+LinuxPlatform::LinuxPlatform() {
+    InstallSignalHandling();
+}
 
 }  // namespace quivex::platform::host

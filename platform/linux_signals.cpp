@@ -7,7 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t hangup = 0;
 
-extern "C" void OnHangup(int) { hangup = 1; }
+extern "C" void OnHangup(int) {
+    hangup = 1;
+}
 
 }  // namespace
 
@@ -27,8 +29,12 @@ void InstallSignalHandling() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-bool HangupSignalled() { return hangup != 0; }
+bool HangupSignalled() {
+    return hangup != 0;
+}
 
-void ResetHangupSignal() { hangup = 0; }
+void ResetHangupSignal() {
+    hangup = 0;
+}
 
 }  // namespace quivex::platform::host

@@ -55,7 +55,8 @@ bool TextMatches(const PreparedQuery& prepared, const UserRecord& record, bool& 
     std::fill_n(keyBuffer.begin(), field.size(), ' ');
     std::int16_t count = 0;
     SoundKey(upperField, std::span<char>(keyBuffer.data(), field.size()), count);
-    const std::string_view fieldKey(keyBuffer.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
+    const std::string_view fieldKey(keyBuffer.data(),
+                                    count > 0 ? static_cast<std::size_t>(count) : 0);
     if (fieldKey == prepared.query.key) {
         stop = true;
         return true;

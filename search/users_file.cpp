@@ -36,7 +36,9 @@ void CloseUsersFile() {
     recordCount = 0;
 }
 
-std::int32_t RecordCount() { return recordCount; }
+std::int32_t RecordCount() {
+    return recordCount;
+}
 
 UserRecord ReadRecord(std::int32_t n) {
     UserRecord record;
@@ -62,10 +64,16 @@ std::int16_t SecLevel(const UserRecord& record) {
     return static_cast<std::int16_t>(WordAt(record, kSecLevelPos));
 }
 
-std::string SecText(std::int16_t level) { return std::to_string(level); }
+std::string SecText(std::int16_t level) {
+    return std::to_string(level);
+}
 
-bool IsOut(const UserRecord& record) { return WordAt(record, kOutFlagPos) != 0; }
+bool IsOut(const UserRecord& record) {
+    return WordAt(record, kOutFlagPos) != 0;
+}
 
-bool IsDel(const UserRecord& record) { return WordAt(record, kDelFlagPos) != 0; }
+bool IsDel(const UserRecord& record) {
+    return WordAt(record, kDelFlagPos) != 0;
+}
 
 }  // namespace quivex

@@ -21,8 +21,8 @@ std::string DirectoryField(TextReader& file) {
 void ReadPortGroup(TextReader& file) {
     sessionInfo.useFossil = UpperCased(file.ReadTextField()) == "Y";
     sessionInfo.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
-    sessionInfo.portIrq = static_cast<std::int16_t>(
-        FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
+    sessionInfo.portIrq =
+        static_cast<std::int16_t>(FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
 }
 
 }  // namespace

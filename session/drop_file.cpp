@@ -29,7 +29,9 @@ void SetLocalDefaults() {
     sessionInfo.ansi = true;
 }
 
-std::string DropFilePath() { return sessionInfo.dropDir + kDropFileName; }
+std::string DropFilePath() {
+    return sessionInfo.dropDir + kDropFileName;
+}
 
 }  // namespace
 

@@ -59,6 +59,8 @@ void EndAfterFailure() {
     ErrorExit();
 }
 
-void ResetSessionEnd() { sessionEnding = false; }
+void ResetSessionEnd() {
+    sessionEnding = false;
+}
 
 }  // namespace quivex

@@ -32,9 +32,13 @@ std::int32_t RoundedSeconds(float seconds) {
     return static_cast<std::int32_t>(std::nearbyint(seconds));
 }
 
-std::int32_t ElapsedMinutes() { return ElapsedSeconds(sessionInfo.startTime) / 60; }
+std::int32_t ElapsedMinutes() {
+    return ElapsedSeconds(sessionInfo.startTime) / 60;
+}
 
-std::string ExpiredFarewell() { return kExpiredFarewell + sessionInfo.boardName; }
+std::string ExpiredFarewell() {
+    return kExpiredFarewell + sessionInfo.boardName;
+}
 
 void TakeKeystroke(std::string& text) {
     const char byte = static_cast<char>(Host().serial.SerialReadChar());
@@ -55,7 +59,8 @@ void TakeKeystroke(std::string& text) {
 // The time-limit guard of one pass: warnings while the window is open, then the expiry.
 bool TimeLimitReached() {
     const std::int32_t minutes = ElapsedMinutes();
-    const auto windowOpensAt = static_cast<std::int16_t>(sessionInfo.minutesLeft - kWarningWindowMinutes);
+    const auto windowOpensAt =
+        static_cast<std::int16_t>(sessionInfo.minutesLeft - kWarningWindowMinutes);
     if (minutes < windowOpensAt) {
         return false;
     }
@@ -80,7 +85,9 @@ bool InactivityTimedOut(float keyStart) {
 
 }  // namespace
 
-std::int32_t ElapsedSeconds(float start) { return RoundedSeconds(SecondsSince(start)); }
+std::int32_t ElapsedSeconds(float start) {
+    return RoundedSeconds(SecondsSince(start));
+}
 
 void ReadCallerLine(std::string& text, bool& aborted) {
     const float keyStart = ClockSeconds();

@@ -27,8 +27,8 @@ void OpenCallerLink() {
     }
     std::int16_t irq = sessionInfo.portIrq;
     linkOpened = true;
-    Host().serial.SerialOpen(sessionInfo.commPort, irq, kDataBits, kNoParity,
-                             sessionInfo.baudRate, sessionInfo.flowControl, sessionInfo.useFossil);
+    Host().serial.SerialOpen(sessionInfo.commPort, irq, kDataBits, kNoParity, sessionInfo.baudRate,
+                             sessionInfo.flowControl, sessionInfo.useFossil);
     watchArmed = true;
     Host().serial.SerialSetCarrierMode(kCarrierWatchMode);
 }

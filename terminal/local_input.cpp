@@ -99,6 +99,8 @@ std::string ReadLocalLine(std::string_view prompt) {
     }
 }
 
-void ResetLocalInput() { lastKeyWasEnter = false; }
+void ResetLocalInput() {
+    lastKeyWasEnter = false;
+}
 
 }  // namespace quivex

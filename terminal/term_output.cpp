@@ -38,7 +38,9 @@ void SendToCaller(std::string_view text) {
     }
 }
 
-void SendTermCode(int entry) { SendToCaller(termCodes[entry]); }
+void SendTermCode(int entry) {
+    SendToCaller(termCodes[entry]);
+}
 
 void SendColoured(int entry, std::string_view text) {
     SendToCaller(termCodes[entry] + std::string(text));
@@ -48,11 +50,17 @@ void SendColouredLine(int entry, std::string_view text) {
     SendToCaller(termCodes[entry] + std::string(text) + kCallerLineEnd);
 }
 
-void SendLine(std::string_view text) { SendToCaller(std::string(text) + kCallerLineEnd); }
+void SendLine(std::string_view text) {
+    SendToCaller(std::string(text) + kCallerLineEnd);
+}
 
-void SetLocalColour(int colour) { Screen().SetColour(colour); }
+void SetLocalColour(int colour) {
+    Screen().SetColour(colour);
+}
 
-void ShowLocal(std::string_view text) { Screen().Write(text); }
+void ShowLocal(std::string_view text) {
+    Screen().Write(text);
+}
 
 void ShowLocalLine(std::string_view text) {
     Screen().Write(text);
@@ -64,12 +72,20 @@ void EraseLocalLine() {
     Screen().Write(std::string(kEraseWidth, ' '));
 }
 
-void ClearLocalScreen() { Screen().Clear(); }
+void ClearLocalScreen() {
+    Screen().Clear();
+}
 
-void MoveLocalCursorUp() { Screen().CursorUp(); }
+void MoveLocalCursorUp() {
+    Screen().CursorUp();
+}
 
-void MoveLocalCursorLeft() { Screen().CursorLeft(); }
+void MoveLocalCursorLeft() {
+    Screen().CursorLeft();
+}
 
-void Beep() { Host().speaker.Beep(); }
+void Beep() {
+    Host().speaker.Beep();
+}
 
 }  // namespace quivex

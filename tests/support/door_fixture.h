@@ -15,9 +15,9 @@ namespace quivex::testing {
 
 // The fields of one user, as a test writes them.
 struct TestUser {
-    std::string name;
-    std::string alias;
-    std::string city;
+    std::string name{};
+    std::string alias{};
+    std::string city{};
     std::string lastCall = "12-01-26";
     std::int16_t level = 10;
     std::uint16_t outFlag = 0;
@@ -75,13 +75,13 @@ struct DropFileValues {
 
 inline std::string DropFileText(const DropFileValues& v) {
     return DosLines({"1", "JOHN CALLER", "PASSWORD", v.securityLevel, "N", v.ansi, v.minutesLeft,
-                     "555-1234", "DALLAS", "01-01-26", "X", v.commPort, v.baudRate,
-                     v.connectRate, v.flow, "X", v.boardName, "X"});
+                     "555-1234", "DALLAS", "01-01-26", "X", v.commPort, v.baudRate, v.connectRate,
+                     v.flow, "X", v.boardName, "X"});
 }
 
 // The whole door run in-process on fakes: a board in C:\BBS with its drop file in C:\BBS\DROP.
 class DoorTest : public ::testing::Test {
-protected:
+  protected:
     platform::fake::FakePlatform fake;
 
     void SetUp() override {
