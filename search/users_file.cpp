@@ -1,8 +1,10 @@
 #include "search/users_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "session/host.h"
 #include "session/run_time_error.h"
@@ -14,8 +16,28 @@ constexpr int kSecLevelPos = 134;
 constexpr int kOutFlagPos = 148;
 constexpr int kDelFlagPos = 150;
 
+// The scan walks the file from its end; records are fetched a block at a time, in that order,
+// so a search costs a read call per block rather than per record. A block serves only the walk
+// it was read for: any request that is not below the last one reads the file afresh.
+constexpr std::int32_t kRecordsPerBlock = 128;
+
 std::unique_ptr<platform::InputFile> usersFile;
 std::int32_t recordCount = 0;
+std::vector<std::uint8_t> block;
+std::int32_t blockFirst = 0;  // record number held at the start of the block; 0 when empty
+std::int32_t lastRequested = 0;
+
+void LoadBlockEndingAt(std::int32_t n) {
+    const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
+    const auto bytes = static_cast<std::size_t>(n - first + 1) * kRecordSize;
+    block.resize(bytes);
+    if (usersFile->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, block.data(),
+                          bytes) != bytes) {
+        blockFirst = 0;
+        throw RunTimeError("cannot read the user record");
+    }
+    blockFirst = first;
+}
 
 std::uint16_t WordAt(const UserRecord& record, int position) {
     const auto offset = static_cast<std::size_t>(position - 1);
@@ -34,6 +56,8 @@ void OpenUsersFile(const std::string& mainDir) {
 void CloseUsersFile() {
     usersFile.reset();
     recordCount = 0;
+    blockFirst = 0;
+    lastRequested = 0;
 }
 
 std::int32_t RecordCount() {
@@ -41,12 +65,16 @@ std::int32_t RecordCount() {
 }
 
 UserRecord ReadRecord(std::int32_t n) {
-    UserRecord record;
-    const auto offset = static_cast<std::uint64_t>(n - 1) * kRecordSize;
-    if (n < 1 || n > recordCount ||
-        usersFile->ReadAt(offset, record.bytes.data(), kRecordSize) != kRecordSize) {
-        throw RunTimeError("cannot read the user record");
+    if (n < 1 || n > recordCount) {
+        throw RunTimeError("no such user record");
     }
+    if (blockFirst == 0 || n < blockFirst || n >= lastRequested) {
+        LoadBlockEndingAt(n);
+    }
+    lastRequested = n;
+    UserRecord record;
+    std::memcpy(record.bytes.data(),
+                block.data() + static_cast<std::size_t>(n - blockFirst) * kRecordSize, kRecordSize);
     return record;
 }
 
