@@ -11,7 +11,7 @@ struct TimeOfDay {
 };
 
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
     virtual TimeOfDay Now() = 0;
 };

@@ -7,7 +7,7 @@ namespace quivex::platform {
 // The sysop's terminal at its simplest: cells to paint and keys to read. Where the cursor goes and
 // when a row wraps is decided once, by LocalScreen, for every device.
 class ConsoleDevice {
-  public:
+public:
     virtual ~ConsoleDevice() = default;
 
     // Rows 1..25 and columns 1..80 of the screen model.

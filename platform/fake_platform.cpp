@@ -71,7 +71,7 @@ std::string FakeConsole::RowText(int row) const {
 namespace {
 
 class MemoryFile : public InputFile {
-  public:
+public:
     MemoryFile(std::shared_ptr<std::string> bytes, int& openFiles)
         : bytes_(std::move(bytes)), openFiles_(openFiles) {
         ++openFiles_;
@@ -88,7 +88,7 @@ class MemoryFile : public InputFile {
         return n;
     }
 
-  private:
+private:
     std::shared_ptr<std::string> bytes_;
     int& openFiles_;
 };

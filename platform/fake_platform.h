@@ -16,13 +16,13 @@ namespace quivex::platform::fake {
 
 // A clock the test sets; it only moves when told to (or when the fake line waits).
 class FakeClock : public Clock {
-  public:
+public:
     TimeOfDay Now() override;
     void Set(int hours, int minutes, int seconds, int hundredths = 0);
     void Advance(double seconds) { seconds_ += seconds; }
     double Seconds() const { return seconds_; }
 
-  private:
+private:
     double seconds_ = 12 * 3600.0;  // counted on from midnight of the first day
 };
 
@@ -33,7 +33,7 @@ struct Cell {
 
 // A virtual 80x25 screen of cells and a keyboard that types a script.
 class FakeConsole : public ConsoleDevice {
-  public:
+public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
 
@@ -53,7 +53,7 @@ class FakeConsole : public ConsoleDevice {
     // Everything ever painted, in order, one row per line: handy when rows have scrolled away.
     const std::string& History() const { return history_; }
 
-  private:
+private:
     std::array<std::array<Cell, kColumns>, kRows> cells_{};
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
@@ -64,14 +64,14 @@ class FakeConsole : public ConsoleDevice {
 };
 
 class FakeSpeaker : public Speaker {
-  public:
+public:
     void Beep() override { ++beeps; }
     int beeps = 0;
 };
 
 // Files held in memory under their DOS names, compared without regard to case.
 class FakeFiles : public FileServices {
-  public:
+public:
     void AddFile(std::string_view dosPath, std::string bytes);
     void AddFolder(std::string_view dosPath);
     bool Exists(std::string_view dosPath) const;
@@ -84,7 +84,7 @@ class FakeFiles : public FileServices {
 
     int openFiles = 0;  // files opened and not yet closed
 
-  private:
+private:
     static std::string Key(std::string_view dosPath);
     std::map<std::string, std::shared_ptr<std::string>> files_;
     std::set<std::string> folders_{""};
@@ -92,7 +92,7 @@ class FakeFiles : public FileServices {
 
 // A caller's line: bytes that arrive at set times, a carrier that can drop, and every byte sent.
 class FakeSerial : public SerialPort {
-  public:
+public:
     explicit FakeSerial(FakeClock& clock) : clock_(clock) {}
 
     // The caller's keystrokes, arriving once the clock has reached `atSeconds` (now by default).
@@ -125,7 +125,7 @@ class FakeSerial : public SerialPort {
     std::int16_t carrierMode = 0;
     double idleStep = 0.1;  // how far the clock moves while the door waits for a byte
 
-  private:
+private:
     struct Arrival {
         double at;
         std::uint8_t byte;

@@ -15,7 +15,7 @@ struct HostError : std::runtime_error {
 };
 
 class InputFile {
-  public:
+public:
     virtual ~InputFile() = default;
     virtual std::uint64_t Size() = 0;
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
@@ -24,7 +24,7 @@ class InputFile {
 
 // File names are given as the board writes them: DOS paths with "\" between folders.
 class FileServices {
-  public:
+public:
     virtual ~FileServices() = default;
     // True when the name is an ordinary file (not a folder or device).
     virtual bool FindOrdinaryFile(std::string_view dosPath) = 0;

@@ -5,7 +5,7 @@
 namespace quivex::platform::host {
 
 class LinuxClock : public Clock {
-  public:
+public:
     TimeOfDay Now() override;
 };
 

@@ -14,7 +14,7 @@ namespace quivex::platform::host {
 // output, the keyboard is standard input, read raw with the program's own echo. Every setting it
 // changes is given back when it is destroyed.
 class LinuxConsole : public ConsoleDevice {
-  public:
+public:
     LinuxConsole();
     ~LinuxConsole() override;
     LinuxConsole(const LinuxConsole&) = delete;
@@ -33,7 +33,7 @@ class LinuxConsole : public ConsoleDevice {
     // The terminal bell, sent as a control rather than drawn.
     void Bell();
 
-  private:
+private:
     void MoveTo(int row, int column);
     void SelectColour(int colour);
     void MakeKeyboardRaw();
@@ -52,11 +52,11 @@ class LinuxConsole : public ConsoleDevice {
 };
 
 class LinuxSpeaker : public Speaker {
-  public:
+public:
     explicit LinuxSpeaker(LinuxConsole& console) : console_(console) {}
     void Beep() override { console_.Bell(); }
 
-  private:
+private:
     LinuxConsole& console_;
 };
 

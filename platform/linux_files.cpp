@@ -56,7 +56,7 @@ std::string Join(const std::string& folder, std::string_view name) {
 }
 
 class HostFile : public InputFile {
-  public:
+public:
     explicit HostFile(int fd) : fd_(fd) {}
     ~HostFile() override { close(fd_); }
     HostFile(const HostFile&) = delete;
@@ -89,7 +89,7 @@ class HostFile : public InputFile {
         return done;
     }
 
-  private:
+private:
     int fd_;
 };
 

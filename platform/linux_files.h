@@ -11,7 +11,7 @@ namespace quivex::platform::host {
 std::string HostPath(std::string_view dosPath);
 
 class LinuxFiles : public FileServices {
-  public:
+public:
     bool FindOrdinaryFile(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;

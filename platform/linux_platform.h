@@ -11,11 +11,11 @@ namespace quivex::platform::host {
 // The real machine. Members are given back in reverse order: the caller's line first, then the
 // local terminal.
 class LinuxPlatform {
-  public:
+public:
     LinuxPlatform();
     Platform& Get() { return platform_; }
 
-  private:
+private:
     LinuxClock clock_;
     LinuxConsole console_;
     LinuxSpeaker speaker_{console_};

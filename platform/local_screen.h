@@ -9,7 +9,7 @@ namespace quivex::platform {
 // The rules of the 80-column local screen: where each byte lands, when a row wraps, where the
 // cursor stands. Every console device is driven through this one model.
 class LocalScreen {
-  public:
+public:
     static constexpr int kColumns = 80;
     static constexpr int kRows = 25;
 
@@ -29,7 +29,7 @@ class LocalScreen {
     int Row() const { return row_; }
     int Column() const { return column_ > kColumns ? kColumns : column_; }
 
-  private:
+private:
     void NewRow();
     void Put(unsigned char byte);
     void ShowCursor();

@@ -3,7 +3,7 @@
 namespace quivex::platform {
 
 class Speaker {
-  public:
+public:
     virtual ~Speaker() = default;
     // Sounds the short warning tone in the background and returns at once.
     virtual void Beep() = 0;

@@ -10,13 +10,13 @@ platform::Platform& Host();
 platform::LocalScreen& Screen();
 
 class HostBinding {
-  public:
+public:
     explicit HostBinding(platform::Platform& host);
     ~HostBinding();
     HostBinding(const HostBinding&) = delete;
     HostBinding& operator=(const HostBinding&) = delete;
 
-  private:
+private:
     platform::LocalScreen screen_;
 };
 

@@ -31,10 +31,10 @@ struct SessionInfo {
 // The seven terminal strings, numbered 1 to 7: colours of prompt, help, listing and farewell,
 // then line erase, screen clear and rubout.
 class TermCodes {
-  public:
+public:
     std::string& operator[](int entry) { return entries_.at(static_cast<std::size_t>(entry)); }
 
-  private:
+private:
     std::array<std::string, 8> entries_;  // entry 0 unused
 };
 

@@ -13,7 +13,7 @@ constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 
 class TextInMemory : public platform::InputFile {
-  public:
+public:
     explicit TextInMemory(std::string_view text) : text_(text) {}
     std::uint64_t Size() override { return text_.size(); }
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
@@ -25,7 +25,7 @@ class TextInMemory : public platform::InputFile {
         return n;
     }
 
-  private:
+private:
     std::string text_;
 };
 

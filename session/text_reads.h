@@ -16,7 +16,7 @@ namespace quivex {
 // or at a line feed alone, as Linux writes them; a carriage return right after a line feed does
 // not end a line. Every read that finds the file already ended is a run-time error.
 class TextReader {
-  public:
+public:
     explicit TextReader(std::unique_ptr<platform::InputFile> file);
     // Reads a text held in memory, such as a line typed at the keyboard.
     static TextReader OverText(std::string_view text);
@@ -28,7 +28,7 @@ class TextReader {
     std::string ReadTextField();
     std::int32_t ReadNumberField(NumberWidth width);
 
-  private:
+private:
     int Peek();
     void Take();
     bool AtLineEnd();

@@ -81,7 +81,7 @@ inline std::string DropFileText(const DropFileValues& v) {
 
 // The whole door run in-process on fakes: a board in C:\BBS with its drop file in C:\BBS\DROP.
 class DoorTest : public ::testing::Test {
-  protected:
+protected:
     platform::fake::FakePlatform fake;
 
     void SetUp() override {
