@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds Quivex and starts a local session on the demo board, as the sysop would at the board's
+# own keyboard. Installs what the build needs when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "Missing packages: ${missing[*]} (run as root, or install them first)" >&2
+        exit 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja
+cmake --build build
+
+# The board is made afresh each time, so edits to demo/users.txt show at once.
+board=build/demo-board
+mkdir -p "$board/MWORK"
+cp demo/QUIVEX.CFG demo/TRIBBS.SYS "$board/"
+build/quivex-users build demo/users.txt "$board/MWORK/USERS.DAT"
+
+cd "$board"
+exec ../quivex /L
