@@ -1,13 +1,17 @@
 #include "platform/local_screen.h"
 
+#include <algorithm>
+
 namespace quivex::platform {
 
 void LocalScreen::Write(std::string_view text) {
     if (text.empty()) {
         return;
     }
+    // Only what goes on this row has to fit: a carriage return ends the row.
+    const std::size_t firstRow = std::min(text.find('\r'), text.size());
     const int roomLeft = kColumns - column_ + 1;
-    if (column_ != 1 && static_cast<int>(text.size()) > roomLeft) {
+    if (column_ != 1 && static_cast<int>(firstRow) > roomLeft) {
         NewRow();
     }
     for (char c : text) {

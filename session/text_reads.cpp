@@ -81,6 +81,7 @@ void TextReader::TakeLineEnd() {
     Take();
     if (carriageReturn && Peek() == kLineFeed) {
         Take();
+        previous_ = kCarriageReturn;  // that line feed belongs to the line end, not to the text
     }
 }
 
