@@ -168,7 +168,7 @@ void ScanAndList(const SearchQuery& query) {
     ShowHeader();
     for (std::int32_t number = RecordCount() + 1; number > 1 && !stop;) {
         --number;
-        const UserRecord record = ReadRecord(number);
+        const UserRecord& record = ReadRecord(number);
         if (!Matches(prepared, record, stop)) {
             continue;
         }

@@ -23,16 +23,17 @@ constexpr std::int32_t kRecordsPerBlock = 128;
 
 std::unique_ptr<platform::InputFile> usersFile;
 std::int32_t recordCount = 0;
-std::vector<std::uint8_t> block;
+std::vector<UserRecord> block;
 std::int32_t blockFirst = 0;  // record number held at the start of the block; 0 when empty
 std::int32_t lastRequested = 0;
 
 void LoadBlockEndingAt(std::int32_t n) {
     const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
-    const auto bytes = static_cast<std::size_t>(n - first + 1) * kRecordSize;
-    block.resize(bytes);
-    if (usersFile->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, block.data(),
-                          bytes) != bytes) {
+    block.resize(static_cast<std::size_t>(n - first + 1));
+    const std::size_t bytes = block.size() * kRecordSize;
+    auto* into = reinterpret_cast<std::uint8_t*>(block.data());
+    if (usersFile->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, into, bytes) !=
+        bytes) {
         blockFirst = 0;
         throw RunTimeError("cannot read the user record");
     }
@@ -64,7 +65,7 @@ std::int32_t RecordCount() {
     return recordCount;
 }
 
-UserRecord ReadRecord(std::int32_t n) {
+const UserRecord& ReadRecord(std::int32_t n) {
     if (n < 1 || n > recordCount) {
         throw RunTimeError("no such user record");
     }
@@ -72,10 +73,7 @@ UserRecord ReadRecord(std::int32_t n) {
         LoadBlockEndingAt(n);
     }
     lastRequested = n;
-    UserRecord record;
-    std::memcpy(record.bytes.data(),
-                block.data() + static_cast<std::size_t>(n - blockFirst) * kRecordSize, kRecordSize);
-    return record;
+    return block[static_cast<std::size_t>(n - blockFirst)];
 }
 
 std::string_view FieldText(const UserRecord& record, int position) {

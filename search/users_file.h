@@ -20,14 +20,15 @@ inline constexpr int kAliasPos = 201;
 struct UserRecord {
     std::array<std::uint8_t, kRecordSize> bytes{};
 };
+static_assert(sizeof(UserRecord) == kRecordSize, "records are read straight into place");
 
 // Opens mainDir + "MWORK\USERS.DAT" for reading (creating it empty when missing) and counts its
 // records once.
 void OpenUsersFile(const std::string& mainDir);
 void CloseUsersFile();
 std::int32_t RecordCount();
-// Record n, 1 <= n <= RecordCount(), as it is in the file now.
-UserRecord ReadRecord(std::int32_t n);
+// Record n, 1 <= n <= RecordCount(), as it is in the file now; valid until the next read.
+const UserRecord& ReadRecord(std::int32_t n);
 
 // The text from `position` up to the first NUL at or after it; a run-time error without one.
 std::string_view FieldText(const UserRecord& record, int position);
