@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "matching/sound_key.h"
+#include "tests/support/reference_matching.h"
+
+namespace quivex {
+namespace {
+
+struct KeyResult {
+    int16_t count = 0;
+    std::string buffer;
+};
+
+// Calls SoundKey the way the search does: a buffer of blanks as long as the text.
+KeyResult KeyOf(std::string_view text) {
+    KeyResult result{0, std::string(text.size(), ' ')};
+    SoundKey(text, result.buffer, result.count);
+    return result;
+}
+
+struct SoundKeyCase {
+    std::string name;
+    std::string text;
+    std::string key;
+};
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const SoundKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SoundKeyTable : public testing::TestWithParam<SoundKeyCase> {};
+
+TEST_P(SoundKeyTable, WritesKeyAndKeepsBlanksBehindIt) {
+    const SoundKeyCase& c = GetParam();
+    const KeyResult result = KeyOf(c.text);
+    ASSERT_EQ(result.count, static_cast<int16_t>(c.key.size()));
+    EXPECT_EQ(result.buffer.substr(0, c.key.size()), c.key);
+    EXPECT_EQ(result.buffer.substr(c.key.size()), std::string(c.text.size() - c.key.size(), ' '));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SoundKeyTable,
+    testing::Values(
+        SoundKeyCase{"Robert", "ROBERT", "6163"},
+        SoundKeyCase{"Rupert", "RUPERT", "6163"},
+        SoundKeyCase{"LowerCaseFoldsToUpper", "robert", "6163"},
+        SoundKeyCase{"MixedCaseRepeatJoins", "Bb", "1"},
+        SoundKeyCase{"HSeparatesEqualCodes", "ASHCRAFT", "22613"},
+        SoundKeyCase{"AdjacentEqualCodesJoin", "JACKSON", "225"},
+        SoundKeyCase{"Tymczak", "TYMCZAK", "3522"},
+        SoundKeyCase{"FirstLetterCodedToo", "PFISTER", "1236"},
+        SoundKeyCase{"ApostropheSeparates", "O'BRIEN", "165"},
+        SoundKeyCase{"Smith", "SMITH", "253"},
+        SoundKeyCase{"Smythe", "SMYTHE", "253"},
+        SoundKeyCase{"Schmidt", "SCHMIDT", "253"},
+        SoundKeyCase{"WSeparatesEqualCodes", "WASHINGTON", "25235"},
+        SoundKeyCase{"Lloyd", "LLOYD", "43"},
+        SoundKeyCase{"Lee", "LEE", "4"},
+        SoundKeyCase{"VowelsOnly", "AEIOU", ""},
+        SoundKeyCase{"SeparatorsOnly", "HOWIE", ""},
+        SoundKeyCase{"DoubleLetter", "BB", "1"},
+        SoundKeyCase{"BlankSeparates", "B B", "11"},
+        SoundKeyCase{"HyphenSeparates", "B-B", "11"},
+        SoundKeyCase{"ZeroByteSeparates", std::string("B\0B", 3), "11"},
+        SoundKeyCase{"HighByteSeparates", "B\xC9" "B", "11"},
+        SoundKeyCase{"DigitActsAsItsCode", "1B", ""},
+        SoundKeyCase{"DigitBetweenEqualCodes", "B1B", "1"},
+        SoundKeyCase{"OtherDigitDoesNotJoin", "2B", "1"},
+        SoundKeyCase{"BytesBesideLettersAreNotLetters", "@[`{", ""},
+        SoundKeyCase{"HighBitLettersAreNotLetters",
+                     "\xC1\xC2\xC3\xC4\xE1\xE2\xE3\xE4\xF2\xFA", ""}),
+    [](const testing::TestParamInfo<SoundKeyCase>& caseInfo) { return caseInfo.param.name; });
+// clang-format on
+
+TEST(SoundKey, EmptyTextGivesZeroWithoutTouchingBuffer) {
+    std::string buffer = "###";
+    int16_t count = 7;
+    SoundKey("", buffer, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(buffer, "###");
+}
+
+TEST(SoundKey, BufferOfOtherSizeGivesMinusOneWithoutTouchingIt) {
+    for (const std::size_t size : {0, 5, 7}) {
+        std::string buffer(size, '#');
+        int16_t count = 7;
+        SoundKey("ROBERT", buffer, count);
+        EXPECT_EQ(count, -1) << "buffer size " << size;
+        EXPECT_EQ(buffer, std::string(size, '#')) << "buffer size " << size;
+    }
+}
+
+TEST(SoundKey, KeyIsCutAtTheLargestCount) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "BC";
+    }
+    const KeyResult result = KeyOf(text);
+    ASSERT_EQ(result.count, INT16_MAX);
+    EXPECT_EQ(result.buffer.substr(0, 4), "1212");
+    EXPECT_EQ(result.buffer.substr(INT16_MAX - 2, 2), "21");
+    EXPECT_EQ(result.buffer.substr(INT16_MAX), std::string(text.size() - INT16_MAX, ' '));
+}
+
+std::string RandomText(std::mt19937& rng, std::string_view alphabet, std::size_t maxLength) {
+    std::string text(rng() % (maxLength + 1), ' ');
+    for (char& byte : text) {
+        byte =
+            alphabet.empty() ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
+    }
+    return text;
+}
+
+TEST(SoundKey, AgreesWithPlainCodingOnRandomTexts) {
+    std::mt19937 rng(20240611);
+    const std::string_view alphabets[] = {"", "BbFfPpVv1 -AEHWaehw", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                          "abcdefghijklmnopqrstuvwxyz0123456789 '-"};
+    for (int round = 0; round < 4000; ++round) {
+        const std::string text = RandomText(rng, alphabets[round % 4], 40);
+        const std::string expected = reference::ReferenceSoundKey(text);
+        const KeyResult result = KeyOf(text);
+        ASSERT_EQ(result.count, static_cast<int16_t>(expected.size())) << text;
+        ASSERT_EQ(result.buffer.substr(0, expected.size()), expected) << text;
+        ASSERT_EQ(result.buffer.substr(expected.size()),
+                  std::string(text.size() - expected.size(), ' '))
+            << text;
+    }
+}
+
+}  // namespace
+}  // namespace quivex
