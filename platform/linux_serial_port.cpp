@@ -305,6 +305,8 @@ public:
         return carrierGone_;
     }
 
+    bool CarrierFoundLost() const { return carrierGone_; }
+
 private:
     Line(std::vector<Endpoint> endpoints, bool ownsFd)
         : endpoints_(std::move(endpoints)), ownsFd_(ownsFd) {}
@@ -449,7 +451,9 @@ std::uint8_t LinuxSerialPort::SerialReadChar() {
 }
 
 bool LinuxSerialPort::SerialCarrierLost() {
-    return state_->line && state_->line->CarrierLost();
+    // The carrier as the last send or poll found it: a loss reported here has always raised its
+    // event, so a caller who hangs up between the two is never shown a farewell.
+    return state_->line && state_->line->CarrierFoundLost();
 }
 
 void LinuxSerialPort::SerialClose() {

@@ -122,7 +122,7 @@ void OpenCom(LinuxSerialPort& line, std::int16_t port, std::int32_t baud = 9600,
 
 // A pseudo-terminal pair: the line is the slave, the test is the caller on the master.
 class PseudoTerminal {
-  public:
+public:
     PseudoTerminal() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         std::array<char, 128> name{};
@@ -164,7 +164,7 @@ class PseudoTerminal {
         }
     }
 
-  private:
+private:
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
@@ -172,7 +172,7 @@ class PseudoTerminal {
 
 // Installs the door's signal handling for one test and puts the previous handling back.
 class DoorSignalHandling {
-  public:
+public:
     DoorSignalHandling() {
         for (std::size_t i = 0; i < kSignals.size(); ++i) {
             sigaction(kSignals[i], nullptr, &saved_[i]);
@@ -188,13 +188,13 @@ class DoorSignalHandling {
     DoorSignalHandling(const DoorSignalHandling&) = delete;
     DoorSignalHandling& operator=(const DoorSignalHandling&) = delete;
 
-  private:
+private:
     static constexpr std::array<int, 5> kSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE};
     std::array<struct sigaction, kSignals.size()> saved_{};
 };
 
 class LinuxSerialTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(pty_.Ready());
         PointComAtPty(1);
@@ -336,7 +336,8 @@ TEST_P(LinuxSerialHangupTable, CallerHangingUpIsCarrierLoss) {
         case Probe::kCarrierLostOnly:
             break;
     }
-    EXPECT_TRUE(line_.SerialCarrierLost());
+    // A loss is reported only once a poll or a send has found it.
+    EXPECT_EQ(line_.SerialCarrierLost(), GetParam().probe != Probe::kCarrierLostOnly);
     EXPECT_EQ(line_.CarrierEventPending(), GetParam().expectEvent);
 }
 
@@ -344,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxSerialHangupTable,
     ::testing::Values(HangupCase{"NoticedWhilePolling", 2, Probe::kCharWaiting, true},
                       HangupCase{"NoticedWhileSending", 2, Probe::kSend, true},
-                      HangupCase{"ReportingRaisesNoEvent", 2, Probe::kCarrierLostOnly, false},
+                      HangupCase{"NotYetFoundIsNotReported", 2, Probe::kCarrierLostOnly, false},
                       HangupCase{"PollingUnwatchedRaisesNoEvent", 0, Probe::kCharWaiting, false},
                       HangupCase{"SendingUnwatchedRaisesNoEvent", 0, Probe::kSend, false}),
     kCaseName);
@@ -485,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialPortTable,
 // The checks below run in a child whose standard input and output are the caller's line, so a
 // failure is told on standard error and in the exit code.
 class ChildChecks {
-  public:
+public:
     void Expect(bool holds, const char* what) {
         if (!holds) {
             std::fprintf(stderr, "failed: %s\n", what);
@@ -494,7 +495,7 @@ class ChildChecks {
     }
     [[noreturn]] void Finish() const { _exit(failed_ ? 1 : 0); }
 
-  private:
+private:
     bool failed_ = false;
 };
 

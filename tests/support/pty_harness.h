@@ -1,0 +1,236 @@
+#pragma once
+
+// Runs the real quivex binary the way a board does: in a pseudo-terminal of its own (the sysop's
+// screen and keyboard), in the board's folder, optionally with a second pseudo-terminal as the
+// caller's line. The sysop's screen is decoded by libvterm, so a test reads it as a person would.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/door_fixture.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace quivex::testing {
+
+using Millis = std::chrono::milliseconds;
+
+// Every wait of the harness gives up after this long: only a broken program ever reaches it.
+inline constexpr Millis kWaitLimit{5000};
+
+// A board on disk: QUIVEX.CFG in its folder, and, when written, TRIBBS.SYS beside it and
+// MWORK/USERS.DAT under it. The folder and all it holds go away with the object.
+class TempBoard {
+public:
+    TempBoard();
+    ~TempBoard();
+    TempBoard(const TempBoard&) = delete;
+    TempBoard& operator=(const TempBoard&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+
+    // QUIVEX.CFG of the given fields, one to a line, each line ended with CR LF.
+    void WriteConfig(const std::vector<std::string>& fields);
+    // The board's main folder and drop-file folder are both this folder; callers with at least
+    // `secSearchLevel` may make security searches; no port group, default colours.
+    void WriteStandardConfig(std::string_view secSearchLevel = "10");
+    void WriteDropFile(const DropFileValues& values);
+    void WriteUsers(const std::vector<TestUser>& users);
+    // Any file, by its path relative to the folder.
+    void WriteFile(const std::filesystem::path& relative, std::string_view bytes);
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The colour number of a PC text screen (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+// 6 brown, 7 grey, 8-15 their bright forms) that a cell's foreground shows.
+inline constexpr int kDefaultColour = -1;  // no colour was ever selected for the cell
+inline constexpr int kMixedColours = -2;
+
+struct ScreenCell {
+    std::string text;  // the glyph as UTF-8; a blank for a cell never written
+    int colour = kDefaultColour;
+    bool written = false;  // false for a cell that is empty (never written, or erased)
+};
+
+// An 80x25 terminal that the program's output is fed to.
+class TerminalScreen {
+public:
+    static constexpr int kRows = 25;
+    static constexpr int kColumns = 80;
+
+    TerminalScreen();
+    ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    void Feed(std::string_view bytes);
+
+    // Rows and columns count from 1 at the top left.
+    ScreenCell Cell(int row, int column) const;
+    // The row's glyphs as UTF-8, without the blanks at its end.
+    std::string RowText(int row) const;
+    // The first row that holds `text`, or 0 when none does.
+    int RowWith(std::string_view text) const;
+    bool Shows(std::string_view text) const { return RowWith(text) != 0; }
+    // The colour of every written cell of the row, kMixedColours when they differ, or
+    // kDefaultColour for a row with nothing written.
+    int RowColour(int row) const;
+    // How many cells of the screen show text in `colour`.
+    int CellsInColour(int colour) const;
+    // The cursor as {row, column}.
+    std::pair<int, int> Cursor() const;
+    // Bells the terminal has been sent.
+    int Bells() const { return bells_; }
+    // Every row that holds anything, numbered, for failure messages.
+    std::string Dump() const;
+
+private:
+    static int OnBell(void* user);
+
+    ::VTerm* vt_ = nullptr;
+    ::VTermScreen* screen_ = nullptr;
+    int bells_ = 0;
+};
+
+// What the door shows its users.
+inline constexpr char kLongPrompt[] =
+    "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
+inline constexpr char kShortPrompt[] = "Enter [Name], [$Alias], [@City], <H>elp, <Q>uit:";
+inline constexpr char kQuitFarewell[] = "Thanks for using Quivex, Returning to ";
+inline constexpr char kMorePrompt[] = "More[Y/n]?";
+// The column header above every listing.
+inline const std::string kColumnHeader =
+    std::string(3, ' ') + "Name" + std::string(16, ' ') + "Alias" + std::string(16, ' ') + "From" +
+    std::string(17, ' ') + "Last" + std::string(3, ' ') + "Sec";
+
+// The listing's line for a user: name, alias and city each filled or cut to 21 columns, the last
+// call to 8, a blank, then Out, Del or the security level.
+std::string ResultLineOf(const TestUser& user);
+
+// The farewell line that ends a session, as the sysop sees it on `row`: the message filled with
+// blanks to 76 columns, all of it in magenta, and nothing written after it.
+::testing::AssertionResult ShowsFarewellLine(const TerminalScreen& screen, int row,
+                                             std::string_view message);
+
+// How a program run ended.
+struct ExitStatus {
+    enum class How { kRunning, kExited, kKilled };
+    How how = How::kRunning;
+    int value = 0;  // the exit code, or the signal that killed it
+
+    static ExitStatus Exited(int code) { return {How::kExited, code}; }
+    bool operator==(const ExitStatus&) const = default;
+};
+void PrintTo(const ExitStatus& status, std::ostream* out);
+
+// Whether `actual` is `expected` byte for byte; a failure shows where they part, escaped.
+::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual);
+
+// Whether two sets of terminal settings are the same in every field a program can set.
+::testing::AssertionResult SameSettings(const termios& before, const termios& after);
+
+// The program in a new pseudo-terminal of 80x25 that is its controlling terminal, started in
+// `folder` with the given arguments and extra environment (inherited QUIVEX_COMn settings are
+// dropped). Its standard input, output and error are that terminal, unless `standardIo` names
+// another device for input and output. The child is killed and reaped with the object if it is
+// still running then.
+class PtySession {
+public:
+    struct Launch {
+        std::filesystem::path folder{};
+        std::vector<std::string> args{};
+        std::vector<std::pair<std::string, std::string>> environment{};
+        std::string standardIo{};
+    };
+
+    explicit PtySession(const Launch& launch);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Types on the sysop's keyboard.
+    void Type(std::string_view bytes);
+    // Waits until the decoded screen satisfies `ready`; false at the deadline or when the
+    // program's output has ended without it.
+    bool WaitUntil(const std::function<bool(const TerminalScreen&)>& ready,
+                   Millis limit = kWaitLimit);
+    bool WaitForText(std::string_view text, Millis limit = kWaitLimit);
+    // Waits until the program reads the keyboard key by key (no line editing, no echo by the
+    // terminal): before that, typed keys would be echoed and held back by the terminal itself.
+    bool WaitForRawKeyboard(Millis limit = kWaitLimit);
+    // Waits for the program to end and takes in all it wrote; kRunning at the deadline.
+    ExitStatus WaitForExit(Millis limit = kWaitLimit);
+    void Signal(int signal);
+
+    const TerminalScreen& Screen() const { return screen_; }
+    // Every byte the program has written to its terminal.
+    const std::string& Output() const { return output_; }
+    // The terminal's settings before the program started, and now.
+    const termios& SettingsBefore() const { return before_; }
+    termios SettingsNow() const;
+    // The screen, for failure messages.
+    std::string Dump() const { return screen_.Dump(); }
+
+private:
+    // Takes in what the program wrote, waiting up to `waitMs` for the first byte.
+    void Pump(int waitMs);
+    bool Reaped();
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    ExitStatus status_;
+    bool outputEnded_ = false;
+    termios before_{};
+    std::string output_;
+    TerminalScreen screen_;
+};
+
+// The caller's end of a modem line: a pseudo-terminal whose other side the program opens as its
+// serial device (give DevicePath() as QUIVEX_COMn). The test keeps a descriptor of the device
+// open too, to look at its settings.
+class CallerLine {
+public:
+    CallerLine();
+    ~CallerLine();
+    CallerLine(const CallerLine&) = delete;
+    CallerLine& operator=(const CallerLine&) = delete;
+
+    const std::string& DevicePath() const { return devicePath_; }
+    // The line's settings as the program finds and leaves them.
+    termios Settings() const;
+
+    void Type(std::string_view bytes);
+    // Waits until `bytes` arrive after what the previous wait found; false at the deadline.
+    bool WaitFor(std::string_view bytes, Millis limit = kWaitLimit);
+    // Everything received so far.
+    const std::string& Received() const { return received_; }
+    // Once the program has ended: lets go of the device and takes in everything it sent, to the
+    // end of the stream.
+    const std::string& ReceivedToEnd(Millis limit = kWaitLimit);
+    // The caller hangs up: the line is gone for the program.
+    void HangUp();
+
+private:
+    void Pump(int waitMs);
+
+    int master_ = -1;
+    int device_ = -1;
+    bool ended_ = false;
+    std::size_t mark_ = 0;
+    std::string devicePath_;
+    std::string received_;
+};
+
+}  // namespace quivex::testing
