@@ -183,20 +183,22 @@ std::size_t MatchedCharacters(std::string_view text1, std::string_view text2) {
 
 }  // namespace
 
+std::int16_t ScorePercent(std::size_t total, std::size_t lengthSum) {
+    // Within 16-bit lengths this is the 32-bit product over the 16-bit sum; the total never
+    // exceeds the length sum, so the wider form past them cannot overflow either.
+    if (lengthSum <= UINT16_MAX) {
+        return static_cast<std::int16_t>(static_cast<std::uint32_t>(total) * 100 /
+                                         static_cast<std::uint16_t>(lengthSum));
+    }
+    return static_cast<std::int16_t>(static_cast<std::uint64_t>(total) * 100 / lengthSum);
+}
+
 void MatchScore(std::string_view text1, std::string_view text2, int16_t& score) {
     if (text1.empty() || text2.empty()) {
         score = text1.empty() && text2.empty() ? 100 : 0;
         return;
     }
-    const std::size_t total = MatchedCharacters(text1, text2);
-    const std::size_t lengthSum = text1.size() + text2.size();
-    // The total never exceeds the length sum, so neither form can overflow.
-    if (lengthSum <= UINT16_MAX) {
-        score = static_cast<int16_t>(static_cast<std::uint32_t>(total) * 100 /
-                                     static_cast<std::uint16_t>(lengthSum));
-    } else {
-        score = static_cast<int16_t>(static_cast<std::uint64_t>(total) * 100 / lengthSum);
-    }
+    score = ScorePercent(MatchedCharacters(text1, text2), text1.size() + text2.size());
 }
 
 }  // namespace quivex

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "matching/match_score.h"
+#include "matching/score_ceiling.h"
 #include "matching/sound_key.h"
 #include "session/number_rules.h"
 #include "session/session_end.h"
@@ -30,6 +31,7 @@ constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
 struct PreparedQuery {
     const SearchQuery& query;
     std::string upperText;
+    ScoreCeiling ceiling{upperText};
     double number = 0;
 };
 
@@ -43,7 +45,7 @@ bool SecurityMatches(const PreparedQuery& prepared, const UserRecord& record) {
            (query.lessThan && less);
 }
 
-bool TextMatches(const PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
     const std::string_view field = FieldText(record, prepared.query.fieldPos);
     std::array<char, kRecordSize> upper;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -65,12 +67,15 @@ bool TextMatches(const PreparedQuery& prepared, const UserRecord& record, bool& 
         upperField.find(prepared.upperText) != std::string_view::npos) {
         return true;
     }
+    if (prepared.ceiling.For(upperField) < kMatchingScore) {
+        return false;  // no arrangement of the shared letters could score enough
+    }
     std::int16_t score = 0;
     MatchScore(prepared.upperText, upperField, score);
     return score >= kMatchingScore;
 }
 
-bool Matches(const PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+bool Matches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
     return prepared.query.secSearch ? SecurityMatches(prepared, record)
                                     : TextMatches(prepared, record, stop);
 }
@@ -141,7 +146,8 @@ bool PagePause() {
 }  // namespace
 
 bool RecordMatches(const SearchQuery& query, const UserRecord& record, bool& stop) {
-    return Matches(Prepare(query), record, stop);
+    PreparedQuery prepared = Prepare(query);
+    return Matches(prepared, record, stop);
 }
 
 std::string ResultLine(const UserRecord& record) {
@@ -163,7 +169,7 @@ std::string ResultLine(const UserRecord& record) {
 }
 
 void ScanAndList(const SearchQuery& query) {
-    const PreparedQuery prepared = Prepare(query);
+    PreparedQuery prepared = Prepare(query);
     bool stop = false;
     ShowHeader();
     for (std::int32_t number = RecordCount() + 1; number > 1 && !stop;) {

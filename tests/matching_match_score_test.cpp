@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "matching/match_score.h"
+#include "matching/score_ceiling.h"
 #include "tests/support/reference_matching.h"
 
 namespace quivex {
@@ -193,6 +194,17 @@ TEST(MatchScore, AgreesWithPlainTranscriptionOnRandomPairs) {
         ASSERT_LE(score, 100) << text1 << " / " << text2;
         ASSERT_EQ(score == 100, text1 == text2) << text1 << " / " << text2;
         ASSERT_EQ(score, reference::ReferenceMatchScore(text1, text2)) << text1 << " / " << text2;
+    }
+}
+
+TEST(ScoreCeiling, NeverFallsBelowTheScore) {
+    PairMaker pairs(20261222);
+    for (int round = 0; round < 20000; ++round) {
+        const auto [text1, text2] = pairs.Next();
+        ScoreCeiling ceiling(text1);
+        const std::int16_t first = ceiling.For(text2);
+        ASSERT_GE(first, ScoreOf(text1, text2)) << text1 << " / " << text2;
+        ASSERT_EQ(ceiling.For(text2), first) << "left over from the last text: " << text2;
     }
 }
 
