@@ -67,7 +67,7 @@ bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) 
         upperField.find(prepared.upperText) != std::string_view::npos) {
         return true;
     }
-    if (prepared.ceiling.For(upperField) < kMatchingScore) {
+    if (!prepared.ceiling.CanReach(upperField, kMatchingScore)) {
         return false;  // no arrangement of the shared letters could score enough
     }
     std::int16_t score = 0;

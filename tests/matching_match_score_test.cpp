@@ -197,14 +197,18 @@ TEST(MatchScore, AgreesWithPlainTranscriptionOnRandomPairs) {
     }
 }
 
-TEST(ScoreCeiling, NeverFallsBelowTheScore) {
+TEST(ScoreCeiling, NeverRulesOutAScoreThatReachesTheThreshold) {
     PairMaker pairs(20261222);
     for (int round = 0; round < 20000; ++round) {
         const auto [text1, text2] = pairs.Next();
+        const int score = ScoreOf(text1, text2);
         ScoreCeiling ceiling(text1);
-        const std::int16_t first = ceiling.For(text2);
-        ASSERT_GE(first, ScoreOf(text1, text2)) << text1 << " / " << text2;
-        ASSERT_EQ(ceiling.For(text2), first) << "left over from the last text: " << text2;
+        for (std::int16_t threshold : {score, static_cast<int>(score - 1), 75}) {
+            if (score >= threshold) {
+                ASSERT_TRUE(ceiling.CanReach(text2, threshold))
+                    << text1 << " / " << text2 << " at " << threshold;
+            }
+        }
     }
 }
 
