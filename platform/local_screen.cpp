@@ -5,6 +5,17 @@
 namespace quivex::platform {
 
 void LocalScreen::Write(std::string_view text) {
+    Place(text);
+    ShowCursor();
+}
+
+void LocalScreen::WriteLine(std::string_view text) {
+    Place(text);
+    NewRow();
+    ShowCursor();
+}
+
+void LocalScreen::Place(std::string_view text) {
     if (text.empty()) {
         return;
     }
@@ -21,12 +32,6 @@ void LocalScreen::Write(std::string_view text) {
             Put(static_cast<unsigned char>(c));
         }
     }
-    ShowCursor();
-}
-
-void LocalScreen::LineEnd() {
-    NewRow();
-    ShowCursor();
 }
 
 void LocalScreen::CursorUp() {

@@ -20,7 +20,9 @@ public:
     // A carriage return ends the row; a text that does not fit in the rest of the row starts on
     // the next one; writing past column 80 goes on in the next row.
     void Write(std::string_view text);
-    void LineEnd();
+    // The text, then the cursor to the start of the next row.
+    void WriteLine(std::string_view text);
+    void LineEnd() { WriteLine({}); }
     void CursorUp();
     // Steps back over the last column written, into the row above from column 1.
     void CursorLeft();
@@ -30,6 +32,7 @@ public:
     int Column() const { return column_ > kColumns ? kColumns : column_; }
 
 private:
+    void Place(std::string_view text);
     void NewRow();
     void Put(unsigned char byte);
     void ShowCursor();

@@ -63,8 +63,7 @@ void ShowLocal(std::string_view text) {
 }
 
 void ShowLocalLine(std::string_view text) {
-    Screen().Write(text);
-    Screen().LineEnd();
+    Screen().WriteLine(text);
 }
 
 void EraseLocalLine() {
