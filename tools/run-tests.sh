@@ -31,3 +31,6 @@ run_suite() {
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQUIVEX_SANITIZE=ON -DQUIVEX_BENCH=OFF
+
+# Each libFuzzer target for a bounded time on its seed corpus, with ASan and UBSan.
+fuzz/run-fuzzers.sh 20
