@@ -60,15 +60,7 @@ std::string ReadQuery(const char* prompt) {
         return ReadLocalLine("");
     }
     SendColoured(1, prompt);
-    std::string line;
-    bool aborted = false;
-    ReadCallerLine(line, aborted);
-    if (aborted) {
-        sessionInfo.exitMessage = line;
-        EndSession();
-    }
-    line.pop_back();
-    return line;
+    return ReadCallerAnswer();
 }
 
 void EraseTypedLine() {

@@ -114,15 +114,7 @@ std::string PauseAnswer() {
     }
     ShowLocal(kMorePrompt);
     SendColoured(1, kMorePrompt);
-    std::string answer;
-    bool aborted = false;
-    ReadCallerLine(answer, aborted);
-    if (aborted) {
-        sessionInfo.exitMessage = answer;
-        EndSession();
-    }
-    answer.pop_back();
-    return answer;
+    return ReadCallerAnswer();
 }
 
 // True when the caller wants no more.

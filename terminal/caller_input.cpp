@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "session/host.h"
+#include "session/session_end.h"
 #include "session/session_state.h"
 #include "terminal/term_output.h"
 
@@ -117,6 +118,18 @@ void ReadCallerLine(std::string& text, bool& aborted) {
             return;
         }
     }
+}
+
+std::string ReadCallerAnswer() {
+    std::string line;
+    bool aborted = false;
+    ReadCallerLine(line, aborted);
+    if (aborted) {
+        sessionInfo.exitMessage = line;
+        EndSession();
+    }
+    line.pop_back();
+    return line;
 }
 
 bool CheckSessionTime() {

@@ -13,6 +13,10 @@ std::int32_t ElapsedSeconds(float start);
 // holds the farewell (or, for a lost carrier, what was typed so far).
 void ReadCallerLine(std::string& text, bool& aborted);
 
+// The caller's completed line without its carriage return. A line cut off by a guard ends the
+// session, with the guard's text as the farewell.
+std::string ReadCallerAnswer();
+
 // True, with the farewell set and the beep sounded, once the caller's minutes are used up.
 bool CheckSessionTime();
 

@@ -1,24 +1,11 @@
 #!/usr/bin/env bash
-# Builds Quivex twice (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs the whole suite on each build. Installs what the build needs when it is missing.
+# Builds Quivex twice (optimised, then with AddressSanitizer and UndefinedBehaviorSanitizer),
+# runs the whole suite on each build, then each fuzzer for a while. Installs what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev clang
-          libclang-rt-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "Missing packages: ${missing[*]} (run as root, or install them first)" >&2
-        exit 1
-    fi
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev \
+    libvterm-dev clang libclang-rt-14-dev
 
 jobs=$(nproc)
 run_suite() {
