@@ -25,9 +25,11 @@ bool SameDevice(int a, int b) {
            sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
 }
 
+// A screen the sysop holds (Ctrl-S) blocks the write; a hang-up or shutdown from the board
+// interrupts it, and then the screen is given up so the door can end.
 void WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size() && !HangupSignalled()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
