@@ -15,7 +15,7 @@ constexpr char kHeader[] =
 
 // A local session that types the queries, then quits.
 class ScanTest : public DoorTest {
-  protected:
+protected:
     std::vector<std::string> Search(const std::vector<TestUser>& users, const std::string& keys) {
         WriteStandardConfig();
         WriteUsers(users);

@@ -17,7 +17,7 @@ struct DropCase {
 };
 
 class DropFileTest : public DoorTest, public ::testing::WithParamInterface<DropCase> {
-  protected:
+protected:
     // Ends the session from whichever side reads it.
     void QuitFromBothSides() {
         fake.serial.CallerTypes("Q\r");

@@ -18,7 +18,7 @@ constexpr char kEsc = 27;
 
 // A remote caller on the fake line, with the session clock started at noon.
 class CallerInputTest : public ::testing::Test {
-  protected:
+protected:
     FakePlatform fake;
     HostBinding binding{fake.platform};
 
