@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_checks.h"
 #include "platform/fake_platform.h"
 #include "session/door.h"
 
@@ -20,12 +21,6 @@ constexpr std::string_view kEndings[] = {
 // Seconds the fake clock moves whenever the door waits for the caller, so that an idle session
 // reaches its inactivity time-out after a few dozen waits.
 constexpr double kIdleStep = 5;
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 bool ShowsAnEnding(const std::string& shown) {
     for (const std::string_view ending : kEndings) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_checks.h"
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
 #include "matching/sound_key.h"
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr char kUntouched = '\x7f';
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // The first two bytes give text 1's length; text 2 is the rest.
 struct TextPair {

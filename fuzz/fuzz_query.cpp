@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_checks.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
 #include "session/upper_case.h"
@@ -16,12 +17,6 @@ namespace {
 using quivex::ParsedInput;
 using quivex::QueryAction;
 using quivex::SearchQuery;
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 QueryAction ExpectedAction(std::string_view input, bool secSearchAllowed) {
     const std::string upper = quivex::UpperCased(input);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_checks.h"
 #include "platform/fake_platform.h"
 #include "session/door.h"
 #include "session/number_rules.h"
@@ -26,12 +27,6 @@ constexpr char kCtrlZ = 26;
 constexpr std::size_t kMostReads = 16;
 constexpr char kEndedMark[] = "<ended>";
 constexpr char kFailedMark[] = "<failed>";
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 bool Has(std::string_view text, char c) {
     return text.find(c) != std::string_view::npos;
@@ -167,22 +162,17 @@ void CheckNumberRoundTrip(std::string_view text) {
 }
 
 // The configuration file of a local session; any file must end the session with a farewell.
-std::string LocalSessionShows(std::string config) {
+std::string SessionWithConfigShows(std::string config) {
     quivex::platform::fake::FakePlatform fake;
     fake.files.AddFolder("C:\\BBS\\MWORK");
     fake.files.AddFile("QUIVEX.CFG", std::move(config));
     fake.console.Type("q\r");
-    Require(quivex::RunDoor("/L", fake.platform) == 0);
-    Require(fake.files.openFiles == 0);
-    const std::string& shown = fake.console.History();
-    Require(shown.find("Thanks for using Quivex, Returning to ") != std::string::npos ||
-            shown.find("Error! Exiting program!") != std::string::npos);
-    return shown;
+    return LocalSessionShows(fake);
 }
 
 // Nothing after a Ctrl-Z in the configuration file is ever read.
 void CheckConfigFile(const std::string& config) {
-    Require(LocalSessionShows(config) == LocalSessionShows(config + kCtrlZ + config));
+    Require(SessionWithConfigShows(config) == SessionWithConfigShows(config + kCtrlZ + config));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_checks.h"
 #include "platform/fake_platform.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
@@ -31,12 +32,6 @@ constexpr char kConfig[] = "C:\\BBS\r\nC:\\BBS\\DROP\r\n100\r\n";
 // Every query is followed by empty answers for the page pauses it may hold; at the prompt an
 // empty line is only refused.
 constexpr char kKeys[] = "smith\r\r\r\r#0+\r\r\r\r$al\r\r\r\r@dallas\r\r\r\r#100-\r\r\r\rq\r";
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // The text from the position up to the first NUL at or after it; none when there is no NUL.
 std::optional<std::string> ExpectedField(const UserRecord& record, int position) {
@@ -161,12 +156,7 @@ std::string LocalSearchShows(std::string usersFile) {
     fake.files.AddFile(kUsersFile, std::move(usersFile));
     fake.files.AddFile("QUIVEX.CFG", kConfig);
     fake.console.Type(kKeys);
-    Require(quivex::RunDoor("/L", fake.platform) == 0);
-    Require(fake.files.openFiles == 0);
-    const std::string& shown = fake.console.History();
-    Require(shown.find("Thanks for using Quivex, Returning to ") != std::string::npos ||
-            shown.find("Error! Exiting program!") != std::string::npos);
-    return shown;
+    return LocalSessionShows(fake);
 }
 
 // A trailing part of a record is not a record: the search never sees it.
