@@ -73,7 +73,6 @@ int RunDoor(std::string_view commandTail, platform::Platform& host) {
             next = EndAfterFailure;
         }
     }
-    CloseUsersFile();
     return 0;
 }
 
