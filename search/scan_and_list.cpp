@@ -1,11 +1,9 @@
 #include "search/scan_and_list.h"
 
 #include <array>
-#include <span>
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
-#include "matching/sound_key.h"
 #include "session/number_rules.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
@@ -54,12 +52,7 @@ bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) 
     const std::string_view upperField(upper.data(), field.size());
 
     std::array<char, kRecordSize> keyBuffer;
-    std::fill_n(keyBuffer.begin(), field.size(), ' ');
-    std::int16_t count = 0;
-    SoundKey(upperField, std::span<char>(keyBuffer.data(), field.size()), count);
-    const std::string_view fieldKey(keyBuffer.data(),
-                                    count > 0 ? static_cast<std::size_t>(count) : 0);
-    if (fieldKey == prepared.query.key) {
+    if (KeyIn(upperField, keyBuffer) == prepared.query.key) {
         stop = true;
         return true;
     }
