@@ -5,7 +5,6 @@
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
 #include "session/number_rules.h"
-#include "session/session_end.h"
 #include "session/session_state.h"
 #include "session/upper_case.h"
 #include "terminal/caller_input.h"
