@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/cp437.h"
@@ -17,28 +18,15 @@ namespace {
 // PC palette order (black, blue, green, cyan, red, magenta, brown, grey) in ANSI colour numbers.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kKeyWaitMs = 200;
+constexpr int kScreenWaitMs = 100;
+// No more than a terminal has room for once it reports room at all.
+constexpr std::size_t kScreenChunk = 256;
 
 bool SameDevice(int a, int b) {
     struct stat sa {};
     struct stat sb {};
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
-}
-
-// A screen the sysop holds (Ctrl-S) blocks the write; a hang-up or shutdown from the board
-// interrupts it, and then the screen is given up so the door can end.
-void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size() && !HangupSignalled()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;  // the local screen is best effort: a closed terminal must not stop the door
-        }
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 }  // namespace
@@ -49,7 +37,10 @@ LinuxConsole::~LinuxConsole() {
     if (screenFd_ >= 0 && colour_ != -1) {
         pending_ += "\x1b[0m";
     }
-    Flush();
+    // The last colour reset is not worth waiting for on a screen the sysop holds.
+    if (screenFd_ >= 0 && !pending_.empty()) {
+        WriteToScreen(pending_, 0);
+    }
     RestoreKeyboard();
     if (ownedScreenFd_ >= 0) {
         close(ownedScreenFd_);
@@ -108,9 +99,42 @@ void LinuxConsole::SelectColour(int colour) {
 
 void LinuxConsole::Flush() {
     if (screenFd_ >= 0 && !pending_.empty()) {
-        WriteAll(screenFd_, pending_);
+        WriteToScreen(pending_, kScreenWaitMs);
     }
     pending_.clear();
+}
+
+bool LinuxConsole::CallOver() const {
+    return HangupSignalled() || (callOver_ && callOver_());
+}
+
+// Written only as far as the terminal has room, so a screen the sysop holds keeps the door in a
+// wait that still sees the board's signals and the caller hanging up. The local screen is best
+// effort: a closed terminal must not stop the door.
+void LinuxConsole::WriteToScreen(const std::string& bytes, int waitMs) {
+    std::size_t done = 0;
+    while (done < bytes.size() && !CallOver()) {
+        pollfd screen{screenFd_, POLLOUT, 0};
+        const int ready = poll(&screen, 1, waitMs);
+        if ((ready < 0 && errno != EINTR) || (ready == 0 && waitMs == 0)) {
+            return;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if ((screen.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return;
+        }
+        const std::size_t chunk = std::min(bytes.size() - done, kScreenChunk);
+        const ssize_t n = write(screenFd_, bytes.data() + done, chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void LinuxConsole::Bell() {

@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
     void LeaveStandardIo();
     // The terminal bell, sent as a control rather than drawn.
     void Bell();
+    // A screen the sysop holds (Ctrl-S) keeps a write waiting; it is given up once this says the
+    // call is over.
+    void GiveUpWaitingWhen(std::function<bool()> callOver) { callOver_ = std::move(callOver); }
 
 private:
     void MoveTo(int row, int column);
@@ -41,6 +45,11 @@ private:
     int ReadByte();
     int Cp437OfUtf8(int lead);
 
+    bool CallOver() const;
+    // Waits in steps of waitMs for room, or not at all when it is 0.
+    void WriteToScreen(const std::string& bytes, int waitMs);
+
+    std::function<bool()> callOver_;
     int screenFd_ = 1;
     int ownedScreenFd_ = -1;
     std::string pending_;

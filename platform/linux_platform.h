@@ -13,6 +13,9 @@ namespace quivex::platform::host {
 class LinuxPlatform {
 public:
     LinuxPlatform();
+    ~LinuxPlatform();
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
     Platform& Get() { return platform_; }
 
 private:

@@ -307,6 +307,12 @@ public:
 
     bool CarrierFoundLost() const { return carrierGone_; }
 
+    // The same test as CarrierLost, without noting the loss: that is left to the line's own
+    // polls and sends, which raise its event.
+    bool CarrierLostNow() const {
+        return carrierGone_ || HangupSignalled() || HungUp() || DcdOff();
+    }
+
 private:
     Line(std::vector<Endpoint> endpoints, bool ownsFd)
         : endpoints_(std::move(endpoints)), ownsFd_(ownsFd) {}
@@ -454,6 +460,10 @@ bool LinuxSerialPort::SerialCarrierLost() {
     // The carrier as the last send or poll found it: a loss reported here has always raised its
     // event, so a caller who hangs up between the two is never shown a farewell.
     return state_->line && state_->line->CarrierFoundLost();
+}
+
+bool LinuxSerialPort::CallerGone() const {
+    return state_->line && state_->line->CarrierLostNow();
 }
 
 void LinuxSerialPort::SerialClose() {

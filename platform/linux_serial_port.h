@@ -31,6 +31,10 @@ public:
     bool CarrierEventPending() const override;
     void ClearCarrierEvent() override;
 
+    // Whether the caller has gone, for a wait elsewhere that must not outlive the call; unlike
+    // the line's own polls it neither notes the loss nor raises the event.
+    bool CallerGone() const;
+
 private:
     struct State;
     std::function<void()> onStandardIo_;

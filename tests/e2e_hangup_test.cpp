@@ -365,22 +365,12 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Moment, Way>>& pa
            kWayNames[static_cast<int>(std::get<1>(param.param))];
 }
 
-// Every moment with every way, but for the held screen: while it is held the door cannot notice
-// a caller who hangs up, yet the board's signal must still end it.
-std::vector<std::tuple<Moment, Way>> Cases() {
-    std::vector<std::tuple<Moment, Way>> cases;
-    for (const Moment moment : {Moment::kAtPrompt, Moment::kMidLine, Moment::kMidListing,
-                                Moment::kAtPagePause, Moment::kScreenHeld}) {
-        for (const Way way : {Way::kHangUp, Way::kSighup, Way::kSigterm}) {
-            if (moment != Moment::kScreenHeld || way != Way::kHangUp) {
-                cases.emplace_back(moment, way);
-            }
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(, E2eHangUpAtTheWorstMoment, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    , E2eHangUpAtTheWorstMoment,
+    ::testing::Combine(::testing::Values(Moment::kAtPrompt, Moment::kMidLine, Moment::kMidListing,
+                                         Moment::kAtPagePause, Moment::kScreenHeld),
+                       ::testing::Values(Way::kHangUp, Way::kSighup, Way::kSigterm)),
+    CaseName);
 
 // ---------------------------------------------------------------------------------------------
 // No stuck door. The door never outlives its caller (the cases above); while it waits it does
