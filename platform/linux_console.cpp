@@ -39,7 +39,7 @@ LinuxConsole::~LinuxConsole() {
     }
     // The last colour reset is not worth waiting for on a screen the sysop holds.
     if (screenFd_ >= 0 && !pending_.empty()) {
-        WriteToScreen(pending_, 0);
+        WriteWatchingTheCall(pending_, 0);
     }
     RestoreKeyboard();
     if (ownedScreenFd_ >= 0) {
@@ -99,21 +99,40 @@ void LinuxConsole::SelectColour(int colour) {
 
 void LinuxConsole::Flush() {
     if (screenFd_ >= 0 && !pending_.empty()) {
-        WriteToScreen(pending_, kScreenWaitMs);
+        if (Caller() == CallerPresence::kNoLine) {
+            WriteBlocking(pending_);
+        } else {
+            WriteWatchingTheCall(pending_, kScreenWaitMs);
+        }
     }
     pending_.clear();
 }
 
-bool LinuxConsole::CallOver() const {
-    return HangupSignalled() || (callOver_ && callOver_());
+CallerPresence LinuxConsole::Caller() const {
+    return caller_ ? caller_() : CallerPresence::kNoLine;
 }
 
-// Written only as far as the terminal has room, so a screen the sysop holds keeps the door in a
-// wait that still sees the board's signals and the caller hanging up. The local screen is best
-// effort: a closed terminal must not stop the door.
-void LinuxConsole::WriteToScreen(const std::string& bytes, int waitMs) {
+// A screen the sysop holds blocks the write until a signal from the board interrupts it. The
+// local screen is best effort: a closed terminal must not stop the door.
+void LinuxConsole::WriteBlocking(const std::string& bytes) {
     std::size_t done = 0;
-    while (done < bytes.size() && !CallOver()) {
+    while (done < bytes.size() && !HangupSignalled()) {
+        const ssize_t n = write(screenFd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Written only as far as the terminal has room, so that a held screen keeps the door in a wait
+// that still sees the board's signals and the caller hanging up.
+void LinuxConsole::WriteWatchingTheCall(const std::string& bytes, int waitMs) {
+    std::size_t done = 0;
+    while (done < bytes.size() && !HangupSignalled() && Caller() != CallerPresence::kGone) {
         pollfd screen{screenFd_, POLLOUT, 0};
         const int ready = poll(&screen, 1, waitMs);
         if ((ready < 0 && errno != EINTR) || (ready == 0 && waitMs == 0)) {

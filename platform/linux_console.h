@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/caller_presence.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
 
@@ -33,9 +34,9 @@ public:
     void LeaveStandardIo();
     // The terminal bell, sent as a control rather than drawn.
     void Bell();
-    // A screen the sysop holds (Ctrl-S) keeps a write waiting; it is given up once this says the
-    // call is over.
-    void GiveUpWaitingWhen(std::function<bool()> callOver) { callOver_ = std::move(callOver); }
+    // With a caller on the line, a screen the sysop holds (Ctrl-S) keeps a write waiting only
+    // until the caller hangs up.
+    void WatchCaller(std::function<CallerPresence()> caller) { caller_ = std::move(caller); }
 
 private:
     void MoveTo(int row, int column);
@@ -45,11 +46,12 @@ private:
     int ReadByte();
     int Cp437OfUtf8(int lead);
 
-    bool CallOver() const;
+    CallerPresence Caller() const;
     // Waits in steps of waitMs for room, or not at all when it is 0.
-    void WriteToScreen(const std::string& bytes, int waitMs);
+    void WriteWatchingTheCall(const std::string& bytes, int waitMs);
+    void WriteBlocking(const std::string& bytes);
 
-    std::function<bool()> callOver_;
+    std::function<CallerPresence()> caller_;
     int screenFd_ = 1;
     int ownedScreenFd_ = -1;
     std::string pending_;

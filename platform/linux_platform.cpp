@@ -6,12 +6,12 @@ namespace quivex::platform::host {
 
 LinuxPlatform::LinuxPlatform() {
     InstallSignalHandling();
-    console_.GiveUpWaitingWhen([this] { return serial_.CallerGone(); });
+    console_.WatchCaller([this] { return serial_.Caller(); });
 }
 
 // The line is given back before the screen's last write, which must not ask it any more.
 LinuxPlatform::~LinuxPlatform() {
-    console_.GiveUpWaitingWhen({});
+    console_.WatchCaller({});
 }
 
 }  // namespace quivex::platform::host

@@ -462,8 +462,11 @@ bool LinuxSerialPort::SerialCarrierLost() {
     return state_->line && state_->line->CarrierFoundLost();
 }
 
-bool LinuxSerialPort::CallerGone() const {
-    return state_->line && state_->line->CarrierLostNow();
+CallerPresence LinuxSerialPort::Caller() const {
+    if (!state_->line) {
+        return CallerPresence::kNoLine;
+    }
+    return state_->line->CarrierLostNow() ? CallerPresence::kGone : CallerPresence::kOnLine;
 }
 
 void LinuxSerialPort::SerialClose() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/caller_presence.h"
 #include "platform/serial_port.h"
 
 namespace quivex::platform::host {
@@ -31,9 +32,9 @@ public:
     bool CarrierEventPending() const override;
     void ClearCarrierEvent() override;
 
-    // Whether the caller has gone, for a wait elsewhere that must not outlive the call; unlike
-    // the line's own polls it neither notes the loss nor raises the event.
-    bool CallerGone() const;
+    // For a wait elsewhere that must not outlive the call; unlike the line's own polls it
+    // neither notes a loss nor raises the event.
+    CallerPresence Caller() const;
 
 private:
     struct State;
