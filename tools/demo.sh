@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 
 tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev
 
-cmake -S . -B build -G Ninja
-cmake --build build
+cmake -S . -B build
+cmake --build build -j "$(nproc)"
 
 # The board is made afresh each time, so edits to demo/users.txt show at once.
 board=build/demo-board
