@@ -296,19 +296,17 @@ public:
         return byte;
     }
 
-    // DCD where the device has modem lines; otherwise the line hanging up. A hangup or
-    // termination signal counts too. Once lost, it stays lost.
+    // The carrier test, noting a loss: once lost, it stays lost.
     bool CarrierLost() {
-        if (!carrierGone_ && (HangupSignalled() || HungUp() || DcdOff())) {
-            carrierGone_ = true;
-        }
+        carrierGone_ = CarrierLostNow();
         return carrierGone_;
     }
 
     bool CarrierFoundLost() const { return carrierGone_; }
 
-    // The same test as CarrierLost, without noting the loss: that is left to the line's own
-    // polls and sends, which raise its event.
+    // DCD where the device has modem lines; otherwise the line hanging up. A hangup or
+    // termination signal counts too. Nothing is noted: that is left to the line's own polls and
+    // sends, which raise its event.
     bool CarrierLostNow() const {
         return carrierGone_ || HangupSignalled() || HungUp() || DcdOff();
     }

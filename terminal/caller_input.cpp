@@ -51,9 +51,7 @@ void TakeKeystroke(std::string& text) {
     } else if (!text.empty()) {
         text.pop_back();
         SendTermCode(7);
-        MoveLocalCursorLeft();
-        ShowLocal(" ");
-        MoveLocalCursorLeft();
+        RuboutLocally();
     }
 }
 

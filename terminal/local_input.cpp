@@ -54,9 +54,7 @@ std::string TypedLine() {
         if (key == kBackspace || key == kDelete) {
             if (!line.empty()) {
                 line.pop_back();
-                MoveLocalCursorLeft();
-                ShowLocal(" ");
-                MoveLocalCursorLeft();
+                RuboutLocally();
             }
         } else if (key == kEscape) {
             SkipEscapeSequence();

@@ -79,7 +79,9 @@ void MoveLocalCursorUp() {
     Screen().CursorUp();
 }
 
-void MoveLocalCursorLeft() {
+void RuboutLocally() {
+    Screen().CursorLeft();
+    Screen().Write(" ");
     Screen().CursorLeft();
 }
 

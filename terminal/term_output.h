@@ -25,7 +25,8 @@ void ShowLocalLine(std::string_view text);
 void EraseLocalLine();
 void ClearLocalScreen();
 void MoveLocalCursorUp();
-void MoveLocalCursorLeft();
+// Blanks the last character shown and steps back onto it.
+void RuboutLocally();
 
 void Beep();
 
