@@ -24,11 +24,8 @@ void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
 
 void FakeConsole::PutGlyph(int row, int column, std::uint8_t byte, int colour) {
     cells_[row - 1][column - 1] = Cell{byte, colour};
-    if (lastHistoryRow_ != 0 && lastHistoryRow_ != row) {
-        history_ += '\n';
-    }
-    if (lastHistoryRow_ == 0 && !history_.empty()) {
-        history_ += '\n';
+    if (!history_.empty() && lastHistoryRow_ != row) {
+        history_ += '\n';  // a new row, or the same one after a scroll or a clear
     }
     lastHistoryRow_ = row;
     history_ += static_cast<char>(byte);
