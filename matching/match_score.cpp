@@ -5,7 +5,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+// QUIVEX_NO_SIMD builds the portable form, so that it can be tested where SSE2 exists.
+#if defined(__SSE2__) && !defined(QUIVEX_NO_SIMD)
+#define QUIVEX_MATCHING_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace quivex {
 namespace {
@@ -19,16 +26,20 @@ struct RangePair {
 };
 
 // Last-in-first-out work list. Texts whose shorter one has at most 50 characters never need more
-// than the 25 entries held in place; longer texts of unlucky shape spill onto the heap, which is
+// than the 25 entries held in place (every waiting part and the run behind it take at least two of
+// its characters); longer texts of unlucky shape spill onto the heap, which is
 // only used once the places are full.
 class PendingRanges {
 public:
     bool Empty() const { return inPlaceCount_ == 0; }
 
-    void Push(const RangePair& range) {
+    // Adds the range only if `wanted`; in place this takes no branch on `wanted`, which is
+    // impossible to foresee.
+    void PushIf(const RangePair& range, bool wanted) {
         if (inPlaceCount_ < inPlace_.size()) {
-            inPlace_[inPlaceCount_++] = range;
-        } else {
+            inPlace_[inPlaceCount_] = range;
+            inPlaceCount_ += static_cast<std::size_t>(wanted);
+        } else if (wanted) {
             spilled_.push_back(range);
         }
     }
@@ -54,83 +65,305 @@ struct CommonRun {
     std::size_t length = 0;
 };
 
-std::size_t EqualPrefixLength(const unsigned char* a, const unsigned char* b, std::size_t limit) {
-    std::size_t length = 0;
-    while (length < limit && a[length] == b[length]) {
-        ++length;
-    }
-    return length;
-}
-
-// Finds the columns of text 2 that hold a given byte by testing one column after another.
-class ColumnWalk {
+// Rows start1, start1 + 1, ... of a stretch, for texts too long for bit masks.
+class EveryRow {
 public:
-    explicit ColumnWalk(const unsigned char* text2) : text2_(text2) {}
+    explicit EveryRow(const RangePair& range) : row_(range.start1), end_(range.end1) {}
 
-    // The first column from `from` on that holds `byte`, or `end` if none before it.
-    std::size_t Next(unsigned char byte, std::size_t from, std::size_t end) const {
-        while (from < end && text2_[from] != byte) {
+    bool Done() const { return row_ >= end_; }
+    std::size_t Take() { return row_++; }
+    void StopAt(std::size_t end) { end_ = end; }
+
+private:
+    std::size_t row_;
+    std::size_t end_;
+};
+
+// Texts of any length: columns are tested one after another and runs compared byte by byte.
+class AnyTexts {
+public:
+    AnyTexts(std::string_view text1, std::string_view text2)
+        : text1_(reinterpret_cast<const unsigned char*>(text1.data())),
+          text2_(reinterpret_cast<const unsigned char*>(text2.data())) {}
+
+    static EveryRow RowsWithStarts(const RangePair& range) { return EveryRow(range); }
+
+    static bool MayHoldLongerRun(std::size_t /*row*/, const RangePair& /*range*/,
+                                 std::size_t /*best*/) {
+        return true;
+    }
+
+    // The first column from `from` on that holds the row's byte, or `end` if none before it.
+    std::size_t NextColumn(std::size_t row, std::size_t from, std::size_t end) const {
+        while (from < end && text2_[from] != text1_[row]) {
             ++from;
         }
         return from;
     }
 
+    std::size_t RunLength(std::size_t row, std::size_t column, std::size_t limit) const {
+        std::size_t length = 0;
+        while (length < limit && text1_[row + length] == text2_[column + length]) {
+            ++length;
+        }
+        return length;
+    }
+
 private:
+    const unsigned char* text1_;
     const unsigned char* text2_;
 };
 
-// For a text 2 of at most 64 bytes: one bit per column for every byte of either text, so that the
-// next column holding a byte takes a few bit operations instead of a hard-to-predict test per
-// column.
-class ColumnMasks {
-public:
-    static constexpr std::size_t MaxColumns = 64;
+const unsigned char* Bytes(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
 
-    ColumnMasks(std::string_view text1, std::string_view text2) {
-        // Only the entries of bytes of the two texts are set up, and only those are read.
-        for (const char byte : text2) {
-            masks_[Index(byte)] = 0;
+template <typename Word>
+Word Load(const unsigned char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Bits from..end-1 of a 64-bit mask, for from <= end <= 63.
+std::uint64_t BitsBetween(std::size_t from, std::size_t end) {
+    return (std::uint64_t{1} << end) - (std::uint64_t{1} << from);
+}
+
+// The rows of a stretch that hold a byte found somewhere in its columns, lowest first.
+class RowBits {
+public:
+    explicit RowBits(std::uint64_t rows) : rows_(rows) {}
+
+    bool Done() const { return rows_ == 0; }
+    std::size_t Take() {
+        const auto row = static_cast<std::size_t>(std::countr_zero(rows_));
+        rows_ &= rows_ - 1;
+        return row;
+    }
+    void StopAt(std::size_t end) { rows_ &= BitsBetween(0, end); }
+
+private:
+    std::uint64_t rows_;
+};
+
+#if defined(QUIVEX_MATCHING_SSE2)
+// A text of at most 63 bytes in up to four 16-byte blocks, read without touching a byte outside
+// it: from 16 bytes on, the last block ends with the text and overlaps the one before.
+class TextBlocks {
+public:
+    TextBlocks(const unsigned char* bytes, std::size_t length) : length_(length) {
+        if (length < 16) {
+            count_ = 1;
+            offsets_[0] = 0;
+            blocks_[0] = LoadShort(bytes, length);
+        } else {
+            count_ = (length + 15) / 16;
+            for (std::size_t block = 0; block < count_; ++block) {
+                offsets_[block] = std::min(16 * block, length - 16);
+                blocks_[block] =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offsets_[block]));
+            }
         }
-        for (const char byte : text1) {
-            masks_[Index(byte)] = 0;
-        }
-        for (std::size_t column = 0; column < text2.size(); ++column) {
-            masks_[Index(text2[column])] |= std::uint64_t{1} << column;
+        // Places left over repeat the last block, so that a fixed number of blocks can be read.
+        for (std::size_t block = count_; block < MaxBlocks; ++block) {
+            offsets_[block] = offsets_[count_ - 1];
+            blocks_[block] = blocks_[count_ - 1];
         }
     }
 
-    // The first column from `from` on that holds `byte`, or MaxColumns if none; `end` is not
+    std::size_t Count() const { return count_; }
+
+    void CopyTo(unsigned char* copy) const {
+        for (std::size_t block = 0; block < MaxBlocks; ++block) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + offsets_[block]), blocks_[block]);
+        }
+    }
+
+    // One bit per position of the text that holds `byte`, from the first `Blocks` blocks.
+    template <std::size_t Blocks>
+    std::uint64_t ColumnsHolding(unsigned char byte) const {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+        std::uint64_t columns = 0;
+        for (std::size_t block = 0; block < Blocks; ++block) {
+            const auto equal = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(wanted, blocks_[block])));
+            columns |= std::uint64_t{equal} << offsets_[block];
+        }
+        // The zero lanes past a short text are no part of it.
+        return columns & BitsBetween(0, length_);
+    }
+
+    static constexpr std::size_t MaxBlocks = 4;
+
+private:
+    // Fewer than 16 bytes, in the low lanes; overlapping reads agree on the bytes they share.
+    static __m128i LoadShort(const unsigned char* bytes, std::size_t length) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        if (length >= 8) {
+            low = Load<std::uint64_t>(bytes);
+            high = Load<std::uint64_t>(bytes + length - 8) >> (8 * (15 - length)) >> 8;
+        } else if (length >= 4) {
+            low = Load<std::uint32_t>(bytes) |
+                  std::uint64_t{Load<std::uint32_t>(bytes + length - 4)} << (8 * (length - 4));
+        } else if (length > 0) {
+            low = std::uint64_t{bytes[0]} | std::uint64_t{bytes[length / 2]} << (8 * (length / 2)) |
+                  std::uint64_t{bytes[length - 1]} << (8 * (length - 1));
+        }
+        return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    }
+
+    std::size_t length_;
+    std::size_t count_;
+    std::array<std::size_t, MaxBlocks> offsets_;
+    __m128i blocks_[MaxBlocks];
+};
+#endif
+
+// Texts of at most 63 bytes, the common case of names: one bit per column for every row, so that
+// rows that cannot beat the best run so far are passed over after a few bit operations, and the
+// next column holding a row's byte takes no test per column; runs are compared eight bytes at a
+// time in padded copies.
+class ShortTexts {
+public:
+    static constexpr std::size_t MaxLength = 63;
+
+    ShortTexts(std::string_view text1, std::string_view text2) {
+        FillRowColumns(Bytes(text1), text1.size(), Bytes(text2), text2.size());
+    }
+
+    RowBits RowsWithStarts(const RangePair& range) const {
+        return RowBits(rowsFound_ & BitsBetween(range.start1, range.end1));
+    }
+
+    // False when no start in the row, met or not, can hold a run longer than `best`: none has the
+    // row's byte and, `best` places further on, the byte of that later row. Runs met in a row only
+    // decide where that row goes on, so such a row can be passed over whole.
+    bool MayHoldLongerRun(std::size_t row, const RangePair& range, std::size_t best) const {
+        const std::uint64_t starts = rowColumns_[row] & (rowColumns_[row + best] >> best);
+        return (starts & BitsBetween(range.start2, range.end2 - best)) != 0;
+    }
+
+    // The first column from `from` on that holds the row's byte, or 64 if none; `end` is not
     // needed, as the caller stops at any column past it.
-    std::size_t Next(unsigned char byte, std::size_t from, std::size_t /*end*/) const {
-        const std::uint64_t columns = from < MaxColumns ? masks_[byte] >> from << from : 0;
-        return columns == 0 ? MaxColumns : static_cast<std::size_t>(std::countr_zero(columns));
+    std::size_t NextColumn(std::size_t row, std::size_t from, std::size_t /*end*/) const {
+        return static_cast<std::size_t>(
+            std::countr_zero(rowColumns_[row] & ~((std::uint64_t{1} << from) - 1)));
+    }
+
+    std::size_t RunLength(std::size_t row, std::size_t column, std::size_t limit) const {
+        std::size_t length = 0;
+        for (;;) {
+            const std::uint64_t differing = Load<std::uint64_t>(bytes1_.data() + row + length) ^
+                                            Load<std::uint64_t>(bytes2_.data() + column + length);
+            if (differing != 0) {
+                length += FirstDifferingByte(differing);
+                break;
+            }
+            length += WordSize;
+            if (length >= limit) {
+                break;
+            }
+        }
+        return std::min(length, limit);
     }
 
 private:
-    static unsigned char Index(char byte) { return static_cast<unsigned char>(byte); }
+    static constexpr std::size_t WordSize = sizeof(std::uint64_t);
+    static constexpr std::size_t CopySize = 64 + WordSize;
 
-    std::array<std::uint64_t, 256> masks_;
+#if defined(QUIVEX_MATCHING_SSE2)
+    // Sixteen columns at a time: the row's byte against every byte of text 2.
+    void FillRowColumns(const unsigned char* text1, std::size_t length1, const unsigned char* text2,
+                        std::size_t length2) {
+        std::memcpy(bytes1_.data(), text1, length1);
+        const TextBlocks blocks2(text2, length2);
+        blocks2.CopyTo(bytes2_.data());
+        switch (blocks2.Count()) {
+            case 1:
+                FillRows<1>(text1, length1, blocks2);
+                break;
+            case 2:
+                FillRows<2>(text1, length1, blocks2);
+                break;
+            default:
+                FillRows<TextBlocks::MaxBlocks>(text1, length1, blocks2);
+                break;
+        }
+    }
+
+    template <std::size_t Blocks>
+    void FillRows(const unsigned char* text1, std::size_t length1, const TextBlocks& blocks2) {
+        std::uint64_t rowsFound = 0;
+        for (std::size_t row = 0; row < length1; ++row) {
+            rowColumns_[row] = blocks2.ColumnsHolding<Blocks>(text1[row]);
+            rowsFound |= static_cast<std::uint64_t>(rowColumns_[row] != 0) << row;
+        }
+        rowsFound_ = rowsFound;
+    }
+#else
+    void FillRowColumns(const unsigned char* text1, std::size_t length1, const unsigned char* text2,
+                        std::size_t length2) {
+        std::memcpy(bytes1_.data(), text1, length1);
+        std::memcpy(bytes2_.data(), text2, length2);
+        std::array<std::uint64_t, 256> columnsOf;
+        // Only the entries of bytes of the two texts are set up, and only those are read.
+        for (std::size_t column = 0; column < length2; ++column) {
+            columnsOf[text2[column]] = 0;
+        }
+        for (std::size_t row = 0; row < length1; ++row) {
+            columnsOf[text1[row]] = 0;
+        }
+        for (std::size_t column = 0; column < length2; ++column) {
+            columnsOf[text2[column]] |= std::uint64_t{1} << column;
+        }
+        std::uint64_t rowsFound = 0;
+        for (std::size_t row = 0; row < length1; ++row) {
+            rowColumns_[row] = columnsOf[text1[row]];
+            rowsFound |= static_cast<std::uint64_t>(rowColumns_[row] != 0) << row;
+        }
+        rowsFound_ = rowsFound;
+    }
+#endif
+
+    static std::size_t FirstDifferingByte(std::uint64_t differing) {
+        if constexpr (std::endian::native == std::endian::little) {
+            return static_cast<std::size_t>(std::countr_zero(differing)) / 8;
+        } else {
+            return static_cast<std::size_t>(std::countl_zero(differing)) / 8;
+        }
+    }
+
+    // Any word read inside a text, and the blocks of text 2, stay inside its copy.
+    std::array<unsigned char, CopySize> bytes1_{};
+    std::array<unsigned char, CopySize> bytes2_{};
+    std::array<std::uint64_t, MaxLength> rowColumns_;
+    std::uint64_t rowsFound_ = 0;
 };
 
 // Longest run shared by the two stretches, as the fast scan finds it: after any run met, the row
 // goes on behind that run, so starts inside it are never tried (and a longer run there is missed).
 // Starts too close to a stretch's end to beat the best run so far are not tried either.
-// columns.Next(byte, from, end) gives the first column from `from` on that holds `byte`, or a
-// column at or past `end` when there is none before it.
-template <typename Columns>
-CommonRun FindRun(const unsigned char* text1, const unsigned char* text2, const Columns& columns,
-                  const RangePair& range) {
+// texts.NextColumn(row, from, end) gives the first column from `from` on that holds the row's
+// byte, or a column at or past `end` when there is none before it.
+template <typename Texts>
+CommonRun FindRun(const Texts& texts, const RangePair& range) {
     CommonRun best;
-    for (std::size_t i = range.start1; i + best.length < range.end1; ++i) {
-        const unsigned char first = text1[i];
-        std::size_t j = columns.Next(first, range.start2, range.end2 - best.length);
+    for (auto rows = texts.RowsWithStarts(range); !rows.Done();) {
+        const std::size_t i = rows.Take();
+        if (!texts.MayHoldLongerRun(i, range, best.length)) {
+            continue;
+        }
+        std::size_t j = texts.NextColumn(i, range.start2, range.end2 - best.length);
         while (j < range.end2 - best.length) {
             const std::size_t limit = std::min(range.end1 - i, range.end2 - j);
-            const std::size_t length = EqualPrefixLength(text1 + i, text2 + j, limit);
+            const std::size_t length = texts.RunLength(i, j, limit);
             if (length > best.length) {
                 best = {i, j, length};
+                rows.StopAt(range.end1 - length);
             }
-            j = columns.Next(first, j + length, range.end2 - best.length);
+            j = texts.NextColumn(i, j + length, range.end2 - best.length);
         }
     }
     return best;
@@ -139,31 +372,26 @@ CommonRun FindRun(const unsigned char* text1, const unsigned char* text2, const 
 // Pairs of one-character pieces are not pushed: the scan would already have joined equal ones to
 // the run.
 bool WorthMatching(std::size_t length1, std::size_t length2) {
-    return length1 != 0 && length2 != 0 && !(length1 == 1 && length2 == 1);
+    return (length1 != 0) & (length2 != 0) & (length1 + length2 > 2);
 }
 
-template <typename Columns>
-std::size_t MatchedCharacters(std::string_view text1, std::string_view text2,
-                              const Columns& columns) {
-    const auto* bytes1 = reinterpret_cast<const unsigned char*>(text1.data());
-    const auto* bytes2 = reinterpret_cast<const unsigned char*>(text2.data());
+template <typename Texts>
+std::size_t MatchedCharacters(const Texts& texts, std::size_t length1, std::size_t length2) {
     std::size_t total = 0;
     PendingRanges pending;
-    RangePair range{0, text1.size(), 0, text2.size()};
+    RangePair range{0, length1, 0, length2};
     for (;;) {
-        const CommonRun run = FindRun(bytes1, bytes2, columns, range);
-        if (run.length != 0) {
-            total += 2 * run.length;
-            if (WorthMatching(run.pos1 - range.start1, run.pos2 - range.start2)) {
-                pending.Push({range.start1, run.pos1, range.start2, run.pos2});
-            }
-            const std::size_t after1 = run.pos1 + run.length;
-            const std::size_t after2 = run.pos2 + run.length;
-            // The right part would be pushed last and so taken next: it is taken up at once.
-            if (WorthMatching(range.end1 - after1, range.end2 - after2)) {
-                range = {after1, range.end1, after2, range.end2};
-                continue;
-            }
+        const CommonRun run = FindRun(texts, range);
+        total += 2 * run.length;
+        const bool found = run.length != 0;
+        const std::size_t after1 = run.pos1 + run.length;
+        const std::size_t after2 = run.pos2 + run.length;
+        pending.PushIf({range.start1, run.pos1, range.start2, run.pos2},
+                       found & WorthMatching(run.pos1 - range.start1, run.pos2 - range.start2));
+        // The right part would be pushed last and so taken next: it is taken up at once.
+        if (found && WorthMatching(range.end1 - after1, range.end2 - after2)) {
+            range = {after1, range.end1, after2, range.end2};
+            continue;
         }
         if (pending.Empty()) {
             break;
@@ -174,11 +402,10 @@ std::size_t MatchedCharacters(std::string_view text1, std::string_view text2,
 }
 
 std::size_t MatchedCharacters(std::string_view text1, std::string_view text2) {
-    if (text2.size() <= ColumnMasks::MaxColumns) {
-        return MatchedCharacters(text1, text2, ColumnMasks(text1, text2));
+    if (text1.size() <= ShortTexts::MaxLength && text2.size() <= ShortTexts::MaxLength) {
+        return MatchedCharacters(ShortTexts(text1, text2), text1.size(), text2.size());
     }
-    return MatchedCharacters(text1, text2,
-                             ColumnWalk(reinterpret_cast<const unsigned char*>(text2.data())));
+    return MatchedCharacters(AnyTexts(text1, text2), text1.size(), text2.size());
 }
 
 }  // namespace

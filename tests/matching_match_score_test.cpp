@@ -197,6 +197,35 @@ TEST(MatchScore, AgreesWithPlainTranscriptionOnRandomPairs) {
     }
 }
 
+// Texts are read in blocks and compared in words; every length around their edges, with bytes
+// 0 and 255 among the letters, must score as the transcription does.
+TEST(MatchScore, AgreesWithPlainTranscriptionAtEveryLengthUpToSeventy) {
+    std::mt19937 rng(2412);
+    const std::string_view alphabet("AB\0\xFF", 4);
+    const auto text = [&](std::size_t length) {
+        std::string made(length, ' ');
+        for (char& byte : made) {
+            byte = alphabet[rng() % alphabet.size()];
+        }
+        return made;
+    };
+    for (std::size_t length1 = 1; length1 <= 70; ++length1) {
+        for (std::size_t length2 = 1; length2 <= 70; ++length2) {
+            const std::string text1 = text(length1);
+            std::string text2 = text(length2);
+            // Half the pairs share a long stretch, placed anywhere in both texts.
+            if (rng() % 2 == 0) {
+                const std::size_t from = rng() % length1;
+                const std::size_t to = rng() % length2;
+                const std::size_t shared = std::min(length1 - from, length2 - to);
+                text2.replace(to, shared, text1, from, shared);
+            }
+            ASSERT_EQ(ScoreOf(text1, text2), reference::ReferenceMatchScore(text1, text2))
+                << length1 << " / " << length2;
+        }
+    }
+}
+
 TEST(ScoreCeiling, NeverRulesOutAScoreThatReachesTheThreshold) {
     PairMaker pairs(20261222);
     for (int round = 0; round < 20000; ++round) {
