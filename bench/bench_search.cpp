@@ -37,6 +37,7 @@
 #include "search/users_file.h"
 #include "session/host.h"
 #include "session/session_state.h"
+#include "session/upper_case.h"
 #include "terminal/term_output.h"
 
 namespace {
@@ -174,7 +175,7 @@ private:
         name += ' ';
         name += Pick(kSurnames);
         name = MaybeMisspelled(name);
-        return Below(3) == 0 ? UpperCased(name) : name;
+        return Below(3) == 0 ? quivex::UpperCased(name) : name;
     }
 
     std::string Alias() {
@@ -226,15 +227,6 @@ private:
         return text;
     }
 
-    static std::string UpperCased(std::string text) {
-        for (char& c : text) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
-        }
-        return text;
-    }
-
     static std::string LowerCased(std::string text) {
         for (char& c : text) {
             if (c >= 'A' && c <= 'Z') {
@@ -258,10 +250,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The board on disk
 
-constexpr int kSecLevelPos = 134;
-constexpr int kOutFlagPos = 148;
-constexpr int kDelFlagPos = 150;
-
 void PutText(char* record, int position, const std::string& text) {
     std::memcpy(record + position - 1, text.data(), text.size());
 }
@@ -279,9 +267,9 @@ void AppendRecord(std::string& bytes, const InventedUser& user) {
     PutText(record, quivex::kCityPos, user.city);
     PutText(record, quivex::kLastCallPos, user.lastCall);
     PutText(record, quivex::kAliasPos, user.alias);
-    PutWord(record, kSecLevelPos, static_cast<std::uint16_t>(user.level));
-    PutWord(record, kOutFlagPos, user.out ? 1 : 0);
-    PutWord(record, kDelFlagPos, user.deleted ? 1 : 0);
+    PutWord(record, quivex::kSecLevelPos, static_cast<std::uint16_t>(user.level));
+    PutWord(record, quivex::kOutFlagPos, user.out ? 1 : 0);
+    PutWord(record, quivex::kDelFlagPos, user.deleted ? 1 : 0);
 }
 
 std::string& AvoidedKeyOfField(AvoidedKeys& keys, int fieldPos) {

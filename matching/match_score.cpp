@@ -230,6 +230,7 @@ public:
     static constexpr std::size_t MaxLength = 63;
 
     ShortTexts(std::string_view text1, std::string_view text2) {
+        std::memcpy(bytes1_.data(), text1.data(), text1.size());
         FillRowColumns(Bytes(text1), text1.size(), Bytes(text2), text2.size());
     }
 
@@ -273,11 +274,17 @@ private:
     static constexpr std::size_t WordSize = sizeof(std::uint64_t);
     static constexpr std::size_t CopySize = 64 + WordSize;
 
+    // Stores a row's columns and gives its bit among the rows found, noted in the same pass over
+    // the rows to spare a second loop.
+    std::uint64_t KeepRow(std::size_t row, std::uint64_t columns) {
+        rowColumns_[row] = columns;
+        return static_cast<std::uint64_t>(columns != 0) << row;
+    }
+
 #if defined(QUIVEX_MATCHING_SSE2)
     // Sixteen columns at a time: the row's byte against every byte of text 2.
     void FillRowColumns(const unsigned char* text1, std::size_t length1, const unsigned char* text2,
                         std::size_t length2) {
-        std::memcpy(bytes1_.data(), text1, length1);
         const TextBlocks blocks2(text2, length2);
         blocks2.CopyTo(bytes2_.data());
         switch (blocks2.Count()) {
@@ -297,15 +304,13 @@ private:
     void FillRows(const unsigned char* text1, std::size_t length1, const TextBlocks& blocks2) {
         std::uint64_t rowsFound = 0;
         for (std::size_t row = 0; row < length1; ++row) {
-            rowColumns_[row] = blocks2.ColumnsHolding<Blocks>(text1[row]);
-            rowsFound |= static_cast<std::uint64_t>(rowColumns_[row] != 0) << row;
+            rowsFound |= KeepRow(row, blocks2.ColumnsHolding<Blocks>(text1[row]));
         }
         rowsFound_ = rowsFound;
     }
 #else
     void FillRowColumns(const unsigned char* text1, std::size_t length1, const unsigned char* text2,
                         std::size_t length2) {
-        std::memcpy(bytes1_.data(), text1, length1);
         std::memcpy(bytes2_.data(), text2, length2);
         std::array<std::uint64_t, 256> columnsOf;
         // Only the entries of bytes of the two texts are set up, and only those are read.
@@ -320,8 +325,7 @@ private:
         }
         std::uint64_t rowsFound = 0;
         for (std::size_t row = 0; row < length1; ++row) {
-            rowColumns_[row] = columnsOf[text1[row]];
-            rowsFound |= static_cast<std::uint64_t>(rowColumns_[row] != 0) << row;
+            rowsFound |= KeepRow(row, columnsOf[text1[row]]);
         }
         rowsFound_ = rowsFound;
     }

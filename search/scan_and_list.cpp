@@ -120,10 +120,8 @@ bool PagePause() {
         return true;
     }
     SendTermCode(6);
-    SendColouredLine(1, kColumnHeader);
     ClearLocalScreen();
-    SetLocalColour(7);
-    ShowLocalLine(kColumnHeader);
+    ShowHeader();
     return false;
 }
 

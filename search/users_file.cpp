@@ -12,10 +12,6 @@
 namespace quivex {
 namespace {
 
-constexpr int kSecLevelPos = 134;
-constexpr int kOutFlagPos = 148;
-constexpr int kDelFlagPos = 150;
-
 // The scan walks the file from its end; records are fetched a block at a time, in that order,
 // so a search costs a read call per block rather than per record. A block serves only the walk
 // it was read for: any request that is not below the last one reads the file afresh.

@@ -15,6 +15,10 @@ inline constexpr int kNamePos = 1;
 inline constexpr int kCityPos = 48;
 inline constexpr int kLastCallPos = 110;
 inline constexpr int kAliasPos = 201;
+// Positions of the 16-bit words, low byte first.
+inline constexpr int kSecLevelPos = 134;
+inline constexpr int kOutFlagPos = 148;
+inline constexpr int kDelFlagPos = 150;
 
 // One record of the board's users file, as raw bytes.
 struct UserRecord {

@@ -91,6 +91,16 @@ void TextReader::SkipBlanks() {
     }
 }
 
+// Blanks after a field, then the comma or the line end that closes it.
+void TextReader::TakeFieldEnd() {
+    SkipBlanks();
+    if (Peek() == ',') {
+        Take();
+    } else if (AtLineEnd()) {
+        TakeLineEnd();
+    }
+}
+
 void TextReader::RequireMore() {
     if (AtEndOfFile()) {
         throw RunTimeError("read past the end of a text file");
@@ -129,12 +139,7 @@ std::string TextReader::ReadQuotedText() {
     if (!AtEndOfFile()) {
         Take();
     }
-    SkipBlanks();
-    if (Peek() == ',') {
-        Take();
-    } else if (AtLineEnd()) {
-        TakeLineEnd();
-    }
+    TakeFieldEnd();
     return text;
 }
 
@@ -169,14 +174,7 @@ std::int32_t TextReader::ReadNumberField(NumberWidth width) {
         }
         Take();
     }
-    if (Peek() == ' ') {
-        SkipBlanks();
-    }
-    if (Peek() == ',') {
-        Take();
-    } else if (AtLineEnd()) {
-        TakeLineEnd();
-    }
+    TakeFieldEnd();
     return FieldValue(ScanNumber(text), width);
 }
 

@@ -35,6 +35,7 @@ private:
     void TakeLineEnd();
     bool AtCarriageReturnAfterLineFeed();
     void SkipBlanks();
+    void TakeFieldEnd();
     void RequireMore();
     std::string ReadQuotedText();
     std::string ReadPlainText();

@@ -27,10 +27,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 
-constexpr int kSecLevelPos = 134;
-constexpr int kOutFlagPos = 148;
-constexpr int kDelFlagPos = 150;
-
 constexpr char kUsage[] =
     "Usage: quivex-users build LIST USERS.DAT\n"
     "       quivex-users list USERS.DAT\n"
@@ -56,7 +52,7 @@ constexpr std::array<TextColumn, 4> kTextColumns = {{
     {"name", quivex::kNamePos, quivex::kCityPos},
     {"alias", quivex::kAliasPos, static_cast<int>(kRecordSize) + 1},
     {"city", quivex::kCityPos, quivex::kLastCallPos},
-    {"last call", quivex::kLastCallPos, kSecLevelPos},
+    {"last call", quivex::kLastCallPos, quivex::kSecLevelPos},
 }};
 constexpr std::size_t kMinColumns = kTextColumns.size();
 constexpr std::size_t kMaxColumns = kMinColumns + 3;  // level, out, deleted
@@ -192,9 +188,9 @@ std::string RecordFromLine(std::string_view line) {
         record.replace(static_cast<std::size_t>(column.position - 1), text.size(), text);
     }
     auto columnOrEmpty = [&columns](std::size_t i) { return i < columns.size() ? columns[i] : ""; };
-    PutWord(record, kSecLevelPos, static_cast<std::uint16_t>(ParseLevel(columnOrEmpty(4))));
-    PutWord(record, kOutFlagPos, ParseFlag(columnOrEmpty(5), "out"));
-    PutWord(record, kDelFlagPos, ParseFlag(columnOrEmpty(6), "deleted"));
+    PutWord(record, quivex::kSecLevelPos, static_cast<std::uint16_t>(ParseLevel(columnOrEmpty(4))));
+    PutWord(record, quivex::kOutFlagPos, ParseFlag(columnOrEmpty(5), "out"));
+    PutWord(record, quivex::kDelFlagPos, ParseFlag(columnOrEmpty(6), "deleted"));
     return record;
 }
 
