@@ -13,6 +13,7 @@
 #include "session/session_end.h"
 #include "session/session_state.h"
 #include "session/upper_case.h"
+#include "terminal/caller_input.h"
 #include "terminal/caller_link.h"
 #include "terminal/local_input.h"
 #include "terminal/term_output.h"
@@ -30,6 +31,7 @@ void ResetSharedState() {
     ResetCallerLink();
     ResetSessionEnd();
     ResetLocalInput();
+    ResetCallerInput();
 }
 
 bool AsksForLocalMode(std::string_view commandTail) {

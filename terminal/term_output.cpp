@@ -7,7 +7,8 @@ namespace quivex {
 namespace {
 
 constexpr char kAnsiLineErase[] = "\x1b[1A\x1b[78D\x1b[K";
-constexpr char kAnsiScreenClear[] = "\x1b[2J";
+// Terminals of the VT kind clear without homing the cursor; the sysop's screen homes it.
+constexpr char kAnsiScreenClear[] = "\x1b[2J\x1b[H";
 constexpr char kAnsiRubout[] = "\x1b[1D \x1b[1D";
 constexpr char kPlainScreenClear[] = "\f";
 constexpr char kPlainRubout[] = "<";

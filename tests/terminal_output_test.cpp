@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
             OutputCase{"ListingColour", [] { SendTermCode(3); }, "\x1b[36m", ""},
             OutputCase{"FarewellColour", [] { SendTermCode(4); }, "\x1b[35m", ""},
             OutputCase{"LineErase", [] { SendTermCode(5); }, "\x1b[1A\x1b[78D\x1b[K", "\r\n"},
-            OutputCase{"ScreenClear", [] { SendTermCode(6); }, "\x1b[2J", "\f"},
+            OutputCase{"ScreenClear", [] { SendTermCode(6); }, "\x1b[2J\x1b[H", "\f"},
             OutputCase{"Rubout", [] { SendTermCode(7); }, "\x1b[1D \x1b[1D", "<"},
             OutputCase{"ColouredPrompt", [] { SendColoured(1, "Enter:"); },
                        "\x1b[37mEnter:", "Enter:"},
@@ -151,8 +151,8 @@ TEST_F(TermOutputTest, BuildingTheCodesStartsANewRowOnBothSides) {
 
 TEST_F(TermOutputTest, TheCodesOfEachKindOfTerminal) {
     const std::vector<std::string> ansi = {
-        "\x1b[37m", "\x1b[32m",       "\x1b[36m", "\x1b[35m", "\x1b[1A\x1b[78D\x1b[K",
-        "\x1b[2J",  "\x1b[1D \x1b[1D"};
+        "\x1b[37m",      "\x1b[32m",       "\x1b[36m", "\x1b[35m", "\x1b[1A\x1b[78D\x1b[K",
+        "\x1b[2J\x1b[H", "\x1b[1D \x1b[1D"};
     const std::vector<std::string> plain = {"", "", "", "", "\r\n", "\f", "<"};
     for (Caller caller : {Caller::kAnsi, Caller::kPlain, Caller::kLocal}) {
         SCOPED_TRACE(CallerName(caller));
