@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "session/host.h"
-#include "session/session_end.h"
-#include "session/session_state.h"
-#include "terminal/term_output.h"
+#include "terminal/call_end.h"
 
 namespace quivex {
 namespace {
@@ -25,62 +22,61 @@ constexpr char kTimeWarning[] = "\r\nYour BBS time is about to expire!\r\n";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
 
-float SecondsSince(float start) {
-    float difference = ClockSeconds() - start;
+std::int32_t RoundedSeconds(float seconds) {
+    return static_cast<std::int32_t>(std::nearbyint(seconds));
+}
+
+}  // namespace
+
+float CallerInput::SecondsSince(float start) {
+    float difference = platform::ClockSeconds(clock_) - start;
     if (difference < 0) {
         difference += kSecondsPerDay;  // the clock went past midnight
     }
     return difference;
 }
 
-std::int32_t RoundedSeconds(float seconds) {
-    return static_cast<std::int32_t>(std::nearbyint(seconds));
+std::int32_t CallerInput::ElapsedSeconds(float start) {
+    return RoundedSeconds(SecondsSince(start));
 }
 
-// The line feed or NUL that a terminal sends after the carriage return of an Enter may arrive
-// after that line has been returned; it still belongs to that Enter.
-bool lineEndedByCarriageReturn = false;
-// The ten-second mark of the session clock whose time warning has gone out.
-std::int32_t lastWarningMark = -1;
-
-std::int32_t ElapsedMinutes() {
-    return ElapsedSeconds(sessionInfo.startTime) / 60;
+std::int32_t CallerInput::ElapsedMinutes() {
+    return ElapsedSeconds(session_.startTime) / 60;
 }
 
-std::string ExpiredFarewell() {
-    return kExpiredFarewell + sessionInfo.boardName;
+std::string CallerInput::ExpiredFarewell() const {
+    return kExpiredFarewell + session_.boardName;
 }
 
-bool IsRestOfEnter(char byte) {
-    const bool rest = lineEndedByCarriageReturn && (byte == kLineFeed || byte == kNul);
-    lineEndedByCarriageReturn = false;
+bool CallerInput::IsRestOfEnter(char byte) {
+    const bool rest = lineEndedByCarriageReturn_ && (byte == kLineFeed || byte == kNul);
+    lineEndedByCarriageReturn_ = false;
     return rest;
 }
 
 // Enter ends the line on both screens; an ANSI caller gets a new row too, as the sysop's screen
 // does, so that the line erase that follows blanks the typed line there as well.
-void EchoEnter() {
-    SendToCaller(sessionInfo.ansi ? kCallerLineEnd : "\r");
-    ShowLocal("\r");
+void CallerInput::EchoEnter() {
+    screens_.SendToCaller(session_.ansi ? kCallerLineEnd : "\r");
+    screens_.ShowLocal("\r");
 }
 
-void TakeKeystroke(std::string& text) {
-    char byte = static_cast<char>(Host().serial.SerialReadChar());
+void CallerInput::TakeKeystroke(std::string& text) {
+    char byte = static_cast<char>(line_.SerialReadChar());
     if (IsRestOfEnter(byte)) {
         return;
     }
     if (byte == kBackspace || byte == kDelete) {
         if (!text.empty()) {
             text.pop_back();
-            SendTermCode(7);
-            RuboutLocally();
+            screens_.Rubout();
         }
         return;
     }
     if (byte == kLineFeed) {
         byte = kEnter;  // a terminal that ends its lines with a line feed alone
     } else if (byte == kEnter) {
-        lineEndedByCarriageReturn = true;
+        lineEndedByCarriageReturn_ = true;
     }
     text += byte;
     if (byte == kEnter) {
@@ -88,38 +84,38 @@ void TakeKeystroke(std::string& text) {
         return;
     }
     const std::string_view echo(&text.back(), 1);
-    SendToCaller(echo);
-    ShowLocal(echo);
+    screens_.SendToCaller(echo);
+    screens_.ShowLocal(echo);
 }
 
 // One warning per ten-second mark of the session clock; passes within the mark make no expiry
-// test, as before.
-bool AtWarningMark() {
-    const std::int32_t seconds = ElapsedSeconds(sessionInfo.startTime);
+// test.
+bool CallerInput::AtWarningMark() {
+    const std::int32_t seconds = ElapsedSeconds(session_.startTime);
     if (seconds % kPacingSeconds != 0) {
         return false;
     }
-    if (seconds != lastWarningMark) {
-        lastWarningMark = seconds;
-        SendToCaller(kBell);
-        SendToCaller(kTimeWarning);
+    if (seconds != lastWarningMark_) {
+        lastWarningMark_ = seconds;
+        screens_.SendToCaller(kBell);
+        screens_.SendToCaller(kTimeWarning);
     }
     return true;
 }
 
 // The time-limit guard of one pass: warnings while the window is open, then the expiry.
-bool TimeLimitReached() {
+bool CallerInput::TimeLimitReached() {
     const std::int32_t minutes = ElapsedMinutes();
     const auto windowOpensAt =
-        static_cast<std::int16_t>(sessionInfo.minutesLeft - kWarningWindowMinutes);
+        static_cast<std::int16_t>(session_.minutesLeft - kWarningWindowMinutes);
     if (minutes < windowOpensAt) {
         return false;
     }
-    return !AtWarningMark() && minutes > sessionInfo.minutesLeft;
+    return !AtWarningMark() && minutes > session_.minutesLeft;
 }
 
 // One bell per ten-second mark of the wait from 150 seconds on; lastBellMark is the wait's own.
-bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark) {
+bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark) {
     const float idle = SecondsSince(keyStart);
     if (idle <= kBellsAfter) {
         return false;
@@ -127,26 +123,19 @@ bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark) {
     const std::int32_t seconds = RoundedSeconds(idle);
     if (seconds % kPacingSeconds == 0 && seconds != lastBellMark) {
         lastBellMark = seconds;
-        SendToCaller(kBell);
+        screens_.SendToCaller(kBell);
     }
     return idle > kTimeoutAfter;
 }
 
-}  // namespace
-
-std::int32_t ElapsedSeconds(float start) {
-    return RoundedSeconds(SecondsSince(start));
-}
-
-void ReadCallerLine(std::string& text, bool& aborted) {
-    const float keyStart = ClockSeconds();
+void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
+    const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
     aborted = false;
-    SetLocalColour(7);
-    platform::SerialPort& serial = Host().serial;
+    screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
     std::int32_t lastBellMark = -1;
     for (;;) {
-        if (serial.SerialCharWaiting()) {
+        if (line_.SerialCharWaiting()) {
             TakeKeystroke(text);
         }
         if (TimeLimitReached()) {
@@ -155,44 +144,38 @@ void ReadCallerLine(std::string& text, bool& aborted) {
             return;
         }
         if (InactivityTimedOut(keyStart, lastBellMark)) {
-            text = termCodes[1] + kTimeoutFarewell + sessionInfo.boardName;
+            text =
+                screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
             aborted = true;
             return;
         }
-        if (serial.SerialCarrierLost()) {
+        if (line_.SerialCarrierLost()) {
             aborted = true;
             return;
         }
-        if (!text.empty() && text.back() == '\r') {
+        if (!text.empty() && text.back() == kEnter) {
             return;
         }
     }
 }
 
-std::string ReadCallerAnswer() {
+std::string CallerInput::ReadCallerAnswer() {
     std::string line;
     bool aborted = false;
     ReadCallerLine(line, aborted);
     if (aborted) {
-        sessionInfo.exitMessage = line;
-        EndSession();
+        throw CallEnds{line};
     }
     line.pop_back();
     return line;
 }
 
-void ResetCallerInput() {
-    lineEndedByCarriageReturn = false;
-    lastWarningMark = -1;
-}
-
-bool CheckSessionTime() {
-    if (ElapsedMinutes() <= sessionInfo.minutesLeft) {
-        return false;
+std::optional<std::string> CallerInput::CheckSessionTime() {
+    if (ElapsedMinutes() <= session_.minutesLeft) {
+        return std::nullopt;
     }
-    sessionInfo.exitMessage = ExpiredFarewell();
-    Beep();
-    return true;
+    screens_.Beep();
+    return ExpiredFarewell();
 }
 
 }  // namespace quivex

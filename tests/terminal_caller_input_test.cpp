@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "session/host.h"
-#include "session/session_state.h"
+#include "session/session.h"
+#include "state/session_info.h"
 #include "terminal/caller_input.h"
-#include "terminal/term_output.h"
+#include "terminal/screens.h"
+#include "tests/support/fake_platform.h"
 
 namespace quivex {
 namespace {
@@ -21,23 +21,21 @@ constexpr char kEsc = 27;
 class CallerInputTest : public ::testing::Test {
 protected:
     FakePlatform fake;
-    HostBinding binding{fake.platform};
+    Session session{fake.platform};
+    Screens& screens = session.terminal.screens;
 
     void StartSession(bool ansi, std::int16_t minutesLeft, std::string board = "Test Board") {
-        sessionInfo = SessionInfo{};
-        termCodes = TermCodes{};
-        ResetCallerInput();
         for (int entry = 1; entry <= 4; ++entry) {
-            termCodes[entry] = std::string{kEsc} + "[3" + "7235"[entry - 1] + "m";
+            screens.Codes()[entry] = std::string{kEsc} + "[3" + "7235"[entry - 1] + "m";
         }
-        sessionInfo.remote = true;
-        sessionInfo.ansi = ansi;
-        sessionInfo.minutesLeft = minutesLeft;
-        sessionInfo.boardName = std::move(board);
-        sessionInfo.startTime = ClockSeconds();
+        session.info.remote = true;
+        session.info.ansi = ansi;
+        session.info.minutesLeft = minutesLeft;
+        session.info.boardName = std::move(board);
+        session.info.startTime = platform::ClockSeconds(fake.clock);
         std::int16_t irq = 0;
         fake.serial.SerialOpen(1, irq, 8, 0, 38400, 2, false);
-        BuildTermCodes();
+        screens.BuildTermCodes();
         fake.serial.sent.clear();
         fake.serial.sends.clear();
     }
@@ -48,7 +46,7 @@ protected:
     };
     Result ReadLine() {
         Result result;
-        ReadCallerLine(result.text, result.aborted);
+        session.terminal.callerInput.ReadCallerLine(result.text, result.aborted);
         return result;
     }
 };
@@ -229,26 +227,25 @@ TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "late\r");
-    EXPECT_EQ(ElapsedSeconds(sessionInfo.startTime), 60);
-    EXPECT_FALSE(CheckSessionTime());
+    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.startTime), 60);
+    EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 
 TEST_F(CallerInputTest, SessionTimeIsUsedUpOnlyPastTheLimit) {
     StartSession(true, 2);
     fake.clock.Advance(179.4);  // 2 minutes 59 seconds: still minute 2
-    EXPECT_FALSE(CheckSessionTime());
+    EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
     fake.clock.Advance(0.2);  // rounds to 180 s: minute 3
-    EXPECT_TRUE(CheckSessionTime());
-    EXPECT_EQ(sessionInfo.exitMessage, "Your BBS time has expired! Returning to Test Board");
+    EXPECT_EQ(session.terminal.callerInput.CheckSessionTime(),
+              "Your BBS time has expired! Returning to Test Board");
     EXPECT_EQ(fake.speaker.beeps, 1);
 }
 
 TEST(ClockSecondsTest, ReadsTheTimeOfDayWithHundredths) {
     FakePlatform fake;
-    HostBinding binding(fake.platform);
     fake.clock.Set(13, 5, 7, 25);
-    EXPECT_FLOAT_EQ(ClockSeconds(), 47107.25f);
+    EXPECT_FLOAT_EQ(platform::ClockSeconds(fake.clock), 47107.25f);
 }
 
 }  // namespace
