@@ -30,7 +30,6 @@ constexpr std::size_t kReceiveLimit = 64 * 1024;
 // waited for.
 constexpr int kDrainLimitMs = 2000;
 constexpr int kDrainStepMs = 20;
-constexpr std::int16_t kWatchedCarrierMode = 2;
 
 void Sleep(int ms) {
     poll(nullptr, 0, ms);
@@ -199,14 +198,9 @@ private:
 
 struct LinuxSerialPort::State {
     std::unique_ptr<Line> line;
-    std::int16_t carrierMode = 0;
     bool carrierEventPending = false;
 
-    void NoteCarrierLoss() {
-        if (carrierMode == kWatchedCarrierMode) {
-            carrierEventPending = true;
-        }
-    }
+    void NoteCarrierLoss() { carrierEventPending = true; }
 };
 
 LinuxSerialPort::LinuxSerialPort(std::function<void()> onStandardIo)
@@ -216,21 +210,17 @@ LinuxSerialPort::~LinuxSerialPort() {
     SerialClose();
 }
 
-// irq selects nothing here, since the kernel knows each device's interrupt.
-void LinuxSerialPort::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t /*dataBits*/,
-                                 std::int16_t /*parity*/, std::int32_t baud, std::int16_t flow,
-                                 bool driverMode) {
+// The request's irq selects nothing here, since the kernel knows each device's interrupt.
+void LinuxSerialPort::SerialOpen(const LineRequest& request) {
     SerialClose();
-    state_->carrierMode = kWatchedCarrierMode;
-    if (driverMode && !IsDriverRate(baud)) {
-        irq = 0;
+    if (request.driverMode && !IsDriverRate(request.baud)) {
         return;
     }
-    const std::optional<std::string> device = DeviceFor(port);
+    const std::optional<std::string> device = DeviceFor(request.port);
     if (!device) {
         return;
     }
-    const LineSettings wanted{baud, flow};
+    const LineSettings wanted{request.baud, request.flow};
     if (!IsStandardIo(*device)) {
         state_->line = Line::OpenDevice(*device, wanted);
         return;
@@ -239,10 +229,6 @@ void LinuxSerialPort::SerialOpen(std::int16_t port, std::int16_t& irq, std::int1
         onStandardIo_();
     }
     state_->line = Line::OpenStandardIo(wanted);
-}
-
-void LinuxSerialPort::SerialSetCarrierMode(std::int16_t mode) {
-    state_->carrierMode = mode;
 }
 
 void LinuxSerialPort::SerialSend(std::string_view bytes) {

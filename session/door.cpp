@@ -36,11 +36,12 @@ void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
     info.ansi = true;
 }
 
-LineRequest RequestOf(const SessionInfo& info) {
+platform::LineRequest RequestOf(const SessionInfo& info) {
     return {.port = info.commPort,
             .irq = info.portIrq,
             .baud = info.baudRate,
-            .flow = info.flowControl,
+            .flow = info.flowControl == 2 ? platform::FlowControl::kRtsCts
+                                          : platform::FlowControl::kNone,
             .driverMode = info.useFossil};
 }
 
