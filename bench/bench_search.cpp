@@ -426,7 +426,8 @@ struct InProcessHost {
     quivex::platform::fake::FakeSpeaker speaker;
     quivex::platform::host::LinuxFiles files;
     quivex::platform::fake::FakeSerial serial{clock};
-    quivex::platform::Platform platform{clock, console, speaker, files, serial};
+    quivex::platform::fake::FakeEnvironment environment;
+    quivex::platform::Platform platform{clock, console, speaker, files, serial, environment};
 };
 
 // A local session on the board, its users file open, as the door has it at its first prompt.

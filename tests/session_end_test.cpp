@@ -339,7 +339,8 @@ private:
 class ScriptedLineTest : public SessionEndTest {
 protected:
     ScriptedSerial line{fake.serial};
-    platform::Platform host{fake.clock, fake.console, fake.speaker, fake.files, line};
+    platform::Platform host{fake.clock, fake.console, fake.speaker,
+                            fake.files, line,         fake.environment};
 
     int RunFailing() { return RunOn(host, ""); }
     int TimesShown(const std::string& text) const {
