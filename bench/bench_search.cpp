@@ -445,7 +445,7 @@ public:
 
     double TimeSearch(const quivex::SearchQuery& query) {
         const auto start = SteadyClock::now();
-        quivex::ScanAndList(session_.terminal, session_.users, query);
+        quivex::ScanAndList(session_.terminal, session_.users, session_.log, query);
         return Milliseconds(SteadyClock::now() - start);
     }
     quivex::UsersFile& Users() { return session_.users; }

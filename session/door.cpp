@@ -21,6 +21,7 @@ constexpr std::int16_t kLocalMinutes = 32000;
 
 // Ends the run before anything is open: shows the message with a line end, nothing else.
 [[noreturn]] void StopAtOnce(Session& session, std::string_view message) {
+    session.endedBy = "stopped: " + std::string(message);
     session.terminal.screens.ShowLocalLine(message);
     throw ProgramEnd{};
 }
@@ -76,6 +77,27 @@ void LoadSession(Session& session) {
     }
 }
 
+const char* EndReasonText(EndReason reason) {
+    switch (reason) {
+        case EndReason::kQuit:
+            return "quit";
+        case EndReason::kTimeExpired:
+            return "time expired";
+        case EndReason::kInactivity:
+            return "inactivity";
+        case EndReason::kCarrierLost:
+            break;
+    }
+    return "carrier lost";
+}
+
+// QUIVEX_LOG names the sysop's log; without it the session keeps none.
+void OpenTheLog(Session& session) {
+    if (const std::optional<std::string> path = session.host.environment.Variable("QUIVEX_LOG")) {
+        session.log = SessionLog(session.host.files.OpenEventLog(*path));
+    }
+}
+
 // The end a call takes when a guard, the caller or the time limit ends it.
 std::function<void()> EndWithFarewell(Session& session, std::string farewell) {
     return [&session, farewell = std::move(farewell)] {
@@ -103,28 +125,44 @@ int RunDoor(std::string_view commandTail, platform::Platform& host) {
 }
 
 int RunDoor(std::string_view commandTail, Session& session) {
+    OpenTheLog(session);
     RunToTheEnd(session, [&session, commandTail] {
         StartUp(session, commandTail);
-        PromptLoop(session.info, session.terminal, session.users);
+        PromptLoop(
+            {session.info, session.terminal, session.users, session.log, session.host.clock});
     });
     return 0;
 }
 
 void RunToTheEnd(Session& session, std::function<void()> step) {
     std::function<void()> next = std::move(step);
-    // Every end, even one met on the way out, unwinds to here and is routed to its way out.
+    // Every end, even one met on the way out, unwinds to here and is routed to its way out; the
+    // first reason found is the one the log gives.
+    auto endedBy = [&session](std::string how) {
+        if (session.endedBy.empty()) {
+            session.endedBy = std::move(how);
+        }
+    };
     for (;;) {
         try {
             next();
         } catch (const ProgramEnd&) {
+            session.log.End(session.endedBy.empty() ? "stopped" : session.endedBy);
             return;
         } catch (const CallEnds& end) {
+            endedBy(EndReasonText(end.reason));
             next = EndWithFarewell(session, end.farewell);
         } catch (const CarrierLost&) {  // the carrier-lost handler
+            endedBy("carrier lost");
             next = [&session] { CloseAndExit(session); };
         } catch (const platform::TerminationRequested&) {
+            endedBy("signal");
             next = [&session] { CloseAndExit(session); };
+        } catch (const std::exception& failure) {
+            endedBy(std::string("error: ") + failure.what());
+            next = [&session] { EndAfterFailure(session); };
         } catch (...) {
+            endedBy("error");
             next = [&session] { EndAfterFailure(session); };
         }
     }

@@ -427,7 +427,9 @@ protected:
         fake.serial.sent.clear();
     }
     void RunPromptLoop() {
-        RunToTheEnd(session, [this] { PromptLoop(session.info, session.terminal, session.users); });
+        RunToTheEnd(session, [this] {
+            PromptLoop({session.info, session.terminal, session.users, session.log, fake.clock});
+        });
     }
 };
 
