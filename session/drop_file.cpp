@@ -1,10 +1,10 @@
 #include "session/drop_file.h"
 
+#include "session/drop_file_readers.h"
 #include "session/early_stop.h"
 #include "session/host.h"
 #include "session/session_state.h"
 #include "session/text_reads.h"
-#include "session/upper_case.h"
 #include "terminal/caller_link.h"
 
 namespace quivex {
@@ -12,14 +12,17 @@ namespace {
 
 constexpr std::int16_t kLocalMinutes = 32000;
 
-std::int16_t Number16(TextReader& file) {
-    return static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
-}
-
-void SkipLines(TextReader& file, int count) {
-    for (int i = 0; i < count; ++i) {
-        file.ReadLine();
-    }
+void SetCallerValues(const SessionValues& values) {
+    sessionInfo.securityLevel = values.securityLevel;
+    sessionInfo.secSearchAllowed = values.securityLevel >= sessionInfo.secSearchLevel;
+    sessionInfo.ansi = values.ansi;
+    sessionInfo.minutesLeft = values.minutesLeft;
+    sessionInfo.commPort = values.commPort;
+    sessionInfo.baudRate = values.baudRate;
+    sessionInfo.remote = values.remote;
+    sessionInfo.localMode = !values.remote;
+    sessionInfo.flowControl = values.flowControl;
+    sessionInfo.boardName = values.boardName.value_or("");
 }
 
 void SetLocalDefaults() {
@@ -37,25 +40,7 @@ std::string DropFilePath() {
 
 void ReadDropFile() {
     TextReader file(Host().files.OpenForReading(DropFilePath()));
-    SkipLines(file, 3);
-    sessionInfo.securityLevel = Number16(file);
-    sessionInfo.secSearchAllowed = sessionInfo.securityLevel >= sessionInfo.secSearchLevel;
-    SkipLines(file, 1);
-    sessionInfo.ansi = UpperCased(file.ReadLine()) == "Y";
-    sessionInfo.minutesLeft = Number16(file);
-    SkipLines(file, 4);
-    sessionInfo.commPort = Number16(file);
-    sessionInfo.baudRate = file.ReadNumberField(NumberWidth::k32);
-    sessionInfo.remote = sessionInfo.baudRate != 0;
-    sessionInfo.localMode = !sessionInfo.remote;
-    const std::int32_t connectRate = file.ReadNumberField(NumberWidth::k32);
-    if (connectRate != 0) {
-        sessionInfo.baudRate = connectRate;
-    }
-    sessionInfo.flowControl = file.ReadLine() == "Y" ? 2 : 0;
-    SkipLines(file, 1);
-    sessionInfo.boardName = file.ReadLine();
-    SkipLines(file, 1);
+    SetCallerValues(ReadDropFileValues(DropFileKind::kTribbsSys, file));
 }
 
 void LoadSession() {
