@@ -72,7 +72,8 @@ Lines Joined(Lines lines, const Lines& more) {
 
 // ---- TRIBBS.SYS
 
-const Lines kTriBbsTribbs = BoardLines(R"(1
+// Its board name has blanks around it, which the name keeps.
+const Lines kTriBbsTribbs = Changed(BoardLines(R"(1
 JOHN CALLER
 PASSWORD
 50
@@ -88,9 +89,10 @@ DALLAS
 0
 Y
 Y
- Test Board 
+Test Board
 SYSOP NAME
-)");
+)"),
+                                    17, " Test Board ");
 
 // Synchronet: 19 lines, the chat handle last; line 13 the connect rate, line 14 the line's.
 const Lines kSbbsTribbs = BoardLines(R"(7
