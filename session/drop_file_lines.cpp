@@ -55,6 +55,12 @@ std::string WordList(std::initializer_list<LineWord> words) {
     return list;
 }
 
+// The error text tells the sysop's log which file, which line and what was wrong with it.
+[[noreturn]] void FailDropFileLine(DropFileKind kind, int line, std::string_view what) {
+    throw RunTimeError(std::string(DropFileKindName(kind)) + " line " + std::to_string(line) +
+                       ": " + std::string(what));
+}
+
 }  // namespace
 
 std::string Trimmed(std::string_view text) {
@@ -63,11 +69,6 @@ std::string Trimmed(std::string_view text) {
         return {};
     }
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
-void FailDropFileLine(DropFileKind kind, int line, std::string_view what) {
-    throw RunTimeError(std::string(DropFileKindName(kind)) + " line " + std::to_string(line) +
-                       ": " + std::string(what));
 }
 
 std::optional<std::int32_t> NodeNumber(std::string_view line) {

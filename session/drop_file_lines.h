@@ -16,9 +16,6 @@ namespace quivex {
 // The text without the blanks and tabs around it.
 std::string Trimmed(std::string_view text);
 
-// Ends the read with the RunTimeError that tells the sysop's log which file, which line, what.
-[[noreturn]] void FailDropFileLine(DropFileKind kind, int line, std::string_view what);
-
 // A drop file's node line: the node when the line holds a whole number, none otherwise (the node
 // is only ever shown, so a board's odd value there never stops a session).
 std::optional<std::int32_t> NodeNumber(std::string_view line);
@@ -35,6 +32,7 @@ class DropFileLines {
 public:
     DropFileLines(DropFileKind kind, TextReader& file, int lastLine);
 
+    // The line's text; a file that ends before it is the error.
     const std::string& Text(int line) const;
     // The line's text, or an empty text when the file ends before it.
     std::string TextIfAny(int line) const;
@@ -47,7 +45,9 @@ public:
     std::int32_t LeadingNumber(int line, NumberWidth width) const;
     // "COM<n>" with or without a colon: n, 0 for a local caller.
     std::int16_t ComPort(int line) const;
+    // The value of the line's word among these; any other text is the error.
     int OneOf(int line, std::initializer_list<LineWord> words) const;
+    // Whether the line is this word (given in upper case), in any case.
     bool Is(int line, std::string_view word) const;
 
 private:
@@ -65,10 +65,13 @@ class DropFileFields {
 public:
     DropFileFields(DropFileKind kind, TextReader& file) : kind_(kind), file_(file) {}
 
+    // The next whole line, blanks kept; a file already ended is the error.
     std::string Line();
+    // The next number field by the number rules (no number reads as 0; out of range the error).
     std::int32_t NumberField(NumberWidth width);
+    // Reads past lines nobody uses, each of which must be there.
     void Skip(int count);
-    // The next line, if the file has one, never an error.
+    // The next line if the file has one, else an empty text; never an error.
     std::string LineIfAny();
 
 private:

@@ -29,7 +29,8 @@ struct SessionValues {
 };
 
 // Reads a drop file of that kind as every board writes it; a file that ends too soon, or a line
-// without a value the kind allows, is a RunTimeError naming the kind, the line and the fault.
+// without a value the kind allows, is a RunTimeError naming the kind, the line and the fault
+// (TRIBBS.SYS keeps its own rules: a number line without a number reads as 0).
 SessionValues ReadDropFileValues(DropFileKind kind, TextReader& file);
 SessionValues ReadDropFileValues(DropFileKind kind, std::string_view text);
 
