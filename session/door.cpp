@@ -15,7 +15,6 @@ namespace quivex {
 namespace {
 
 constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration file!";
-constexpr char kMissingDropFile[] = "I can't find the TRIBBS.SYS drop file!";
 constexpr char kBadPortInformation[] = "Incorrect port Address and IRQ information!";
 constexpr std::int16_t kLocalMinutes = 32000;
 
@@ -67,10 +66,13 @@ void LoadSession(Session& session) {
         SetLocalDefaults(info, session.host.clock);
         return;
     }
-    if (!session.host.files.FindOrdinaryFile(info.dropDir + kDropFileName)) {
-        StopAtOnce(session, kMissingDropFile);
+    platform::Environment& environment = session.host.environment;
+    const std::optional<DropFile> dropFile =
+        FindDropFile(session.host.files, environment, info.dropDir);
+    if (!dropFile) {
+        StopAtOnce(session, MissingDropFileText(environment));
     }
-    ReadDropFile(session.host.files, info);
+    ReadDropFile(session.host.files, environment, *dropFile, info);
     info.startTime = platform::ClockSeconds(session.host.clock);
     if (info.remote) {
         OpenCallerLink(session);
