@@ -100,6 +100,17 @@ void OpenTheLog(Session& session) {
     }
 }
 
+void LogTheStart(Session& session) {
+    const SessionInfo& info = session.info;
+    session.log.Start(
+        {.dropFile = info.dropFilePath,
+         .kind = info.dropFileKind,
+         .node = info.node,
+         .name = info.callerName,
+         .alias = info.callerAlias,
+         .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
+}
+
 // The end a call takes when a guard, the caller or the time limit ends it.
 std::function<void()> EndWithFarewell(Session& session, std::string farewell) {
     return [&session, farewell = std::move(farewell)] {
@@ -117,6 +128,7 @@ void StartUp(Session& session, std::string_view commandTail) {
     }
     ReadConfig(session.host.files, session.info, session.terminal.screens.Codes());
     LoadSession(session);
+    LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.info.mainDir);
     session.terminal.screens.BuildTermCodes();
 }

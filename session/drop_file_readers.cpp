@@ -86,6 +86,7 @@ SessionValues ReadDoor32Sys(TextReader& file) {
     // WWIV write type 0 for a remote caller too, with handle -1 or the caller's socket.
     const bool localHandle = values.door32CommType == 0 && values.door32Handle == 0;
     values.remote = values.baudRate != 0 && !localHandle;
+    values.commPort = values.remote ? 1 : 0;  // the one line the board hands over
     return values;
 }
 

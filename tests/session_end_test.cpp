@@ -308,6 +308,7 @@ public:
     int closeAttempts = 0;
 
     void SerialOpen(const platform::LineRequest& request) override { line_.SerialOpen(request); }
+    std::string Describe() const override { return line_.Describe(); }
     void SerialSend(std::string_view bytes) override {
         if (!failSendsHolding.empty() && bytes.find(failSendsHolding) != std::string_view::npos) {
             throw RunTimeError("the line failed");

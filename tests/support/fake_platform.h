@@ -111,6 +111,7 @@ public:
     bool SerialCarrierLost() override;
     void SerialClose() override;
     bool IsOpen() const override { return open_; }
+    std::string Describe() const override { return open_ ? "the fake line" : "none"; }
     bool CarrierEventPending() const override { return eventPending_; }
     void ClearCarrierEvent() override { eventPending_ = false; }
 
