@@ -10,27 +10,19 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/linux_signals.h"
-#include "platform/termination.h"
-
 namespace quivex::platform::host {
 namespace {
 
-constexpr int kWaitMs = 100;
-// The caller's bytes are held back by the kernel (and by RTS under flow 2) while this is full.
-constexpr std::size_t kReceiveLimit = 64 * 1024;
 // A farewell at 300 bit/s takes about two seconds; a caller who holds the line longer is not
 // waited for.
 constexpr int kDrainLimitMs = 2000;
 constexpr int kDrainStepMs = 20;
-constexpr std::int16_t kWatchedCarrierMode = 2;
 constexpr std::int16_t kHardwareFlow = 2;
 constexpr const char* kStandardIo = "-";
 
@@ -62,15 +54,6 @@ struct LineSettings {
     std::int32_t baud;
     std::int16_t flow;
 };
-
-void Sleep(int ms) {
-    poll(nullptr, 0, ms);
-}
-
-void WaitFor(int fd, short events, int ms) {
-    pollfd wait{fd, events, 0};
-    poll(&wait, 1, ms);
-}
 
 bool IsDriverRate(std::int32_t baud) {
     return std::find(kDriverRates.begin(), kDriverRates.end(), baud) != kDriverRates.end();
@@ -217,7 +200,7 @@ void GiveBack(const Endpoint& endpoint, int when) {
 }
 
 // An open link: a device the link opened itself, or standard input and output, which stay open.
-class Line {
+class Line : public CallerConnection {
 public:
     static std::unique_ptr<Line> OpenDevice(const std::string& path, const LineSettings& wanted) {
         // O_NONBLOCK also keeps the open from waiting for a carrier.
@@ -248,7 +231,7 @@ public:
         return std::unique_ptr<Line>(new Line({*input, *output}, false));
     }
 
-    ~Line() {
+    ~Line() override {
         const int when = WaitForOutputToLeave() ? TCSADRAIN : TCSANOW;
         std::for_each(endpoints_.rbegin(), endpoints_.rend(),
                       [when](const Endpoint& endpoint) { GiveBack(endpoint, when); });
@@ -260,8 +243,7 @@ public:
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
-    // False when the carrier went before every byte was out; the rest is dropped.
-    bool Send(std::string_view bytes) {
+    bool Send(std::string_view bytes) override {
         while (!bytes.empty()) {
             if (CarrierLost()) {
                 return false;
@@ -270,45 +252,12 @@ public:
             if (n > 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(n));
             } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-                WaitFor(writeFd(), POLLOUT, kWaitMs);  // flow control or a full transmitter
+                WaitFor(writeFd(), POLLOUT, kLineWaitMs);  // flow control or a full transmitter
             } else if (errno != EINTR) {
-                carrierGone_ = true;  // EPIPE or EIO: the other side has gone
+                NoteGone();  // EPIPE or EIO: the other side has gone
             }
         }
         return true;
-    }
-
-    // True when a byte waits; waits up to kWaitMs for one when none does.
-    bool WaitForByte() {
-        if (received_.empty()) {
-            WaitFor(readFd(), POLLIN, kWaitMs);
-        }
-        ReadAvailable();
-        return !CarrierLost() && !received_.empty();
-    }
-
-    std::uint8_t TakeByte() {
-        if (received_.empty()) {
-            return 0;
-        }
-        const std::uint8_t byte = received_.front();
-        received_.pop_front();
-        return byte;
-    }
-
-    // The carrier test, noting a loss: once lost, it stays lost.
-    bool CarrierLost() {
-        carrierGone_ = CarrierLostNow();
-        return carrierGone_;
-    }
-
-    bool CarrierFoundLost() const { return carrierGone_; }
-
-    // DCD where the device has modem lines; otherwise the line hanging up. A hangup or
-    // termination signal counts too. Nothing is noted: that is left to the line's own polls and
-    // sends, which raise its event.
-    bool CarrierLostNow() const {
-        return carrierGone_ || HangupSignalled() || HungUp() || DcdOff();
     }
 
 private:
@@ -318,24 +267,12 @@ private:
     int readFd() const { return endpoints_.front().fd; }
     int writeFd() const { return endpoints_.back().fd; }
 
-    void ReadAvailable() {
-        std::array<std::uint8_t, 4096> chunk{};
-        while (received_.size() < kReceiveLimit) {
-            const std::size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
-            const ssize_t n = read(readFd(), chunk.data(), room);
-            if (n > 0) {
-                received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                carrierGone_ = true;  // end of file, or EIO from a hung-up terminal
-            }
-            return;
-        }
-    }
+    void WaitForInput() override { WaitFor(readFd(), POLLIN, kLineWaitMs); }
+
+    ssize_t ReadSome(char* into, std::size_t room) override { return read(readFd(), into, room); }
+
+    // The line hanging up, or DCD off where the device has modem lines.
+    bool PeerGone() const override { return HungUp() || DcdOff(); }
 
     bool HungUp() const {
         std::array<pollfd, 2> line{{{readFd(), 0, 0}, {writeFd(), 0, 0}}};
@@ -373,37 +310,19 @@ private:
 
     std::vector<Endpoint> endpoints_;
     bool ownsFd_;
-    bool carrierGone_ = false;
-    std::deque<std::uint8_t> received_;
 };
 
 }  // namespace
 
-struct LinuxSerialPort::State {
-    std::unique_ptr<Line> line;
-    std::int16_t carrierMode = 0;
-    bool carrierEventPending = false;
-
-    void NoteCarrierLoss() {
-        if (carrierMode == kWatchedCarrierMode) {
-            carrierEventPending = true;
-        }
-    }
-};
-
 LinuxSerialPort::LinuxSerialPort(std::function<void()> onStandardIo)
-    : onStandardIo_(std::move(onStandardIo)), state_(std::make_unique<State>()) {}
-
-LinuxSerialPort::~LinuxSerialPort() {
-    SerialClose();
-}
+    : onStandardIo_(std::move(onStandardIo)) {}
 
 // irq selects nothing here, since the kernel knows each device's interrupt.
 void LinuxSerialPort::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t /*dataBits*/,
                                  std::int16_t /*parity*/, std::int32_t baud, std::int16_t flow,
                                  bool driverMode) {
     SerialClose();
-    state_->carrierMode = kWatchedCarrierMode;
+    SerialSetCarrierMode(kWatchedCarrierMode);
     if (driverMode && !IsDriverRate(baud)) {
         irq = 0;
         return;
@@ -414,73 +333,13 @@ void LinuxSerialPort::SerialOpen(std::int16_t port, std::int16_t& irq, std::int1
     }
     const LineSettings wanted{baud, flow};
     if (*device != kStandardIo) {
-        state_->line = Line::OpenDevice(*device, wanted);
+        Attach(Line::OpenDevice(*device, wanted));
         return;
     }
     if (onStandardIo_) {
         onStandardIo_();
     }
-    state_->line = Line::OpenStandardIo(wanted);
-}
-
-void LinuxSerialPort::SerialSetCarrierMode(std::int16_t mode) {
-    state_->carrierMode = mode;
-}
-
-void LinuxSerialPort::SerialSend(std::string_view bytes) {
-    if (state_->line && !state_->line->Send(bytes)) {
-        state_->NoteCarrierLoss();
-    }
-}
-
-bool LinuxSerialPort::SerialCharWaiting() {
-    if (!state_->line) {
-        Sleep(kWaitMs);  // an idle caller-less session must not spin
-        if (HangupSignalled()) {
-            throw TerminationRequested{};  // no line to report it as a lost carrier
-        }
-        return false;
-    }
-    if (state_->line->WaitForByte()) {
-        return true;
-    }
-    if (state_->line->CarrierLost()) {
-        state_->NoteCarrierLoss();
-    }
-    return false;
-}
-
-std::uint8_t LinuxSerialPort::SerialReadChar() {
-    return state_->line ? state_->line->TakeByte() : 0;
-}
-
-bool LinuxSerialPort::SerialCarrierLost() {
-    // The carrier as the last send or poll found it: a loss reported here has always raised its
-    // event, so a caller who hangs up between the two is never shown a farewell.
-    return state_->line && state_->line->CarrierFoundLost();
-}
-
-CallerPresence LinuxSerialPort::Caller() const {
-    if (!state_->line) {
-        return CallerPresence::kNoLine;
-    }
-    return state_->line->CarrierLostNow() ? CallerPresence::kGone : CallerPresence::kOnLine;
-}
-
-void LinuxSerialPort::SerialClose() {
-    state_->line.reset();
-}
-
-bool LinuxSerialPort::IsOpen() const {
-    return state_->line != nullptr;
-}
-
-bool LinuxSerialPort::CarrierEventPending() const {
-    return state_->carrierEventPending;
-}
-
-void LinuxSerialPort::ClearCarrierEvent() {
-    state_->carrierEventPending = false;
+    Attach(Line::OpenStandardIo(wanted));
 }
 
 }  // namespace quivex::platform::host

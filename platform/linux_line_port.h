@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/caller_presence.h"
+#include "platform/linux_caller_connection.h"
+#include "platform/serial_port.h"
+
+namespace quivex::platform::host {
+
+// The carrier mode in which a loss raises the carrier event; SerialOpen sets it.
+constexpr std::int16_t kWatchedCarrierMode = 2;
+
+// The line operations every kind of Linux line shares, over the connection its SerialOpen makes:
+// the carrier mode and event, and a line that was never opened, whose waits still see a signal.
+class LinuxLinePort : public SerialPort {
+public:
+    LinuxLinePort() = default;
+    ~LinuxLinePort() override;
+    LinuxLinePort(const LinuxLinePort&) = delete;
+    LinuxLinePort& operator=(const LinuxLinePort&) = delete;
+
+    void SerialSetCarrierMode(std::int16_t mode) override;
+    void SerialSend(std::string_view bytes) override;
+    bool SerialCharWaiting() override;
+    std::uint8_t SerialReadChar() override;
+    bool SerialCarrierLost() override;
+    void SerialClose() override;
+    bool IsOpen() const override;
+    bool CarrierEventPending() const override;
+    void ClearCarrierEvent() override;
+
+    // For a wait elsewhere that must not outlive the call; unlike the line's own polls it
+    // neither notes a loss nor raises the event.
+    CallerPresence Caller() const;
+
+protected:
+    // The connection SerialOpen made, or none.
+    void Attach(std::unique_ptr<CallerConnection> connection);
+
+private:
+    void NoteCarrierLoss();
+
+    std::unique_ptr<CallerConnection> connection_;
+    std::int16_t carrierMode_ = 0;
+    bool carrierEventPending_ = false;
+};
+
+}  // namespace quivex::platform::host
