@@ -40,14 +40,15 @@ public:
 
 protected:
     void NoteGone() { gone_ = true; }
+    // What the bytes read carry for the door, no more bytes than were read; all of them unless
+    // the connection decodes them.
+    virtual void Arrived(std::string_view bytes, std::deque<std::uint8_t>& received);
 
 private:
     // Waits up to kLineWaitMs for the caller's bytes.
     virtual void WaitForInput() = 0;
     // One non-blocking read: the bytes read, 0 at the end of the stream, -1 with errno.
     virtual ssize_t ReadSome(char* into, std::size_t room) = 0;
-    // What the bytes read carry for the door; no more bytes than were read.
-    virtual void Arrived(std::string_view bytes, std::deque<std::uint8_t>& received);
     // The other end gone as the descriptor shows it (hung up, reset, DCD off).
     virtual bool PeerGone() const = 0;
 
