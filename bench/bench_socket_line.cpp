@@ -54,16 +54,28 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-std::size_t DrainCaller(int caller) {
+std::size_t ReadWhatCame(int caller) {
     std::size_t total = 0;
     char buffer[65536];
     pollfd waiting{caller, POLLIN, 0};
-    while (poll(&waiting, 1, 500) > 0) {
+    while (poll(&waiting, 1, 200) > 0) {
         const ssize_t n = read(caller, buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }
         total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
+// The caller reads again while the door waits for a key, which sends what the line holds.
+std::size_t CallerReadsAgain(LinuxLinePort& line, int caller) {
+    std::size_t total = 0;
+    for (int quiet = 0; quiet < 3;) {
+        const std::size_t now = ReadWhatCame(caller);
+        quiet = now == 0 ? quiet + 1 : 0;
+        total += now;
+        line.SerialCharWaiting();
     }
     return total;
 }
@@ -99,7 +111,7 @@ void StalledSends(LinuxLinePort& line, int caller, int seconds) {
         "caller not reading for %d s: %zu sends of 80 bytes, median %.3f ms, 99th %.3f ms, "
         "slowest %.3f ms\n",
         seconds, sendMs.size(), at(0.5), at(0.99), sendMs.back());
-    const std::size_t received = DrainCaller(caller);
+    const std::size_t received = CallerReadsAgain(line, caller);
     std::printf("the caller, reading again, got %zu bytes: %zu of the %zu lines\n", received,
                 received / 80, sendMs.size());
 }
@@ -117,7 +129,7 @@ int main(int argc, char** argv) {
         quivex::platform::host::MakeSocketLine(ends.door, quivex::platform::host::Telnet::kOn);
     std::int16_t irq = 0;
     line->SerialOpen(1, irq, 8, 0, 38400, 0, false);
-    DrainCaller(ends.caller);  // the telnet offer
+    ReadWhatCame(ends.caller);  // the telnet offer
 
     IdleWait(*line, seconds);
     StalledSends(*line, ends.caller, seconds);
