@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    std::string Encoded(std::string_view bytes) const {
+    std::string Encoded(std::string_view bytes) {
         if (!telnet_) {
             return std::string(bytes);
         }
