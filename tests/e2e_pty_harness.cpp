@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -95,6 +97,75 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// Waits until `bytes` are in `received` after `mark`, then moves the mark past them; `pump` takes
+// in more for up to the given milliseconds and returns false once nothing more can come.
+bool WaitForBytesAfter(const std::string& received, std::size_t& mark, std::string_view bytes,
+                       Millis limit, const std::function<bool(int)>& pump) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        const std::size_t found = received.find(bytes, mark);
+        if (found != std::string::npos) {
+            mark = found + bytes.size();
+            return true;
+        }
+        if (RemainingMs(deadline) == 0 || !pump(RemainingMs(deadline))) {
+            return false;
+        }
+    }
+}
+
+// The devices for standard input, output and error, opened close-on-exec; -1 for the terminal.
+// Input and output that name one device share one descriptor.
+std::array<int, 3> OpenStandardDevices(const std::array<std::string, 3>& paths) {
+    std::array<int, 3> fds{-1, -1, -1};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].empty()) {
+            continue;
+        }
+        if (i == 1 && paths[1] == paths[0]) {
+            fds[1] = fds[0];
+            continue;
+        }
+        fds[i] = open(paths[i].c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fds[i] < 0) {
+            Fail("cannot open " + paths[i]);
+        }
+    }
+    return fds;
+}
+
+void CloseStandardDevices(const std::array<int, 3>& fds) {
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i] >= 0 && !(i == 1 && fds[1] == fds[0])) {
+            close(fds[i]);
+        }
+    }
+}
+
+// Plain system calls only, for the child: on kernels without close_range, the usual numbers.
+void CloseRange(unsigned from, unsigned to) {
+    constexpr unsigned kUsualLimit = 1023;
+    if (close_range(from, to, 0) != 0) {
+        for (unsigned fd = from; fd <= std::min(to, kUsualLimit); ++fd) {
+            close(static_cast<int>(fd));
+        }
+    }
+}
+
+// In the child: closes every descriptor from 3 on but the sorted `kept`, and lets those pass the
+// exec.
+void CloseAllBut(const std::vector<int>& kept) {
+    unsigned from = 3;
+    for (const int fd : kept) {
+        fcntl(fd, F_SETFD, 0);
+        if (static_cast<unsigned>(fd) > from) {
+            CloseRange(from, static_cast<unsigned>(fd) - 1);
+        }
+        from = static_cast<unsigned>(fd) + 1;
+    }
+    CloseRange(from, ~0U);
+}
+
 std::string Utf8(std::uint32_t code) {
     std::string out;
     if (code < 0x80) {
@@ -119,15 +190,15 @@ bool SameRgb(const VTermColor& a, const VTermColor& b) {
     return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
 }
 
-// The environment of the program: the test's own, less any caller-line devices it names, with
-// the launch's variables put in.
+// The environment of the program: the test's own, less any of the program's settings, with the
+// launch's variables put in.
 std::vector<std::string> ProgramEnvironment(
     const std::vector<std::pair<std::string, std::string>>& extra) {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable = *entry;
         const std::string_view name = variable.substr(0, variable.find('='));
-        bool replaced = name.starts_with("QUIVEX_COM");
+        bool replaced = name.starts_with("QUIVEX_");
         for (const auto& [key, value] : extra) {
             replaced = replaced || name == key;
         }
@@ -458,25 +529,27 @@ PtySession::PtySession(const Launch& launch) {
     std::vector<char*> envp = PointersTo(envTexts);
     const std::string folder = launch.folder.string();
 
+    std::vector<int> handedOver = launch.handedOver;
+    std::sort(handedOver.begin(), handedOver.end());
+
     // The device is open from before the fork on, so that its master never sees it closed
     // until the program has ended.
     const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0) {
         Fail("cannot open " + slavePath);
     }
-    const int line = launch.standardIo.empty()
-                         ? -1
-                         : open(launch.standardIo.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (!launch.standardIo.empty() && line < 0) {
+    std::array<int, 3> devices{};
+    try {
+        devices = OpenStandardDevices(
+            {launch.standardInput, launch.standardOutput, launch.standardError});
+    } catch (...) {
         close(slave);
-        Fail("cannot open " + launch.standardIo);
+        throw;
     }
     child_ = fork();
     if (child_ < 0) {
         close(slave);
-        if (line >= 0) {
-            close(line);
-        }
+        CloseStandardDevices(devices);
         Fail("cannot fork");
     }
     if (child_ == 0) {
@@ -486,18 +559,17 @@ PtySession::PtySession(const Launch& launch) {
         // Moved above the standard descriptors first, in case the test runs without them.
         const auto above = [](int fd) { return fd > STDERR_FILENO ? fd : fcntl(fd, F_DUPFD, 3); };
         const int terminal = above(slave);
-        const int io = line < 0 ? terminal : above(line);
         if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) {
             _exit(126);
         }
-        dup2(io, STDIN_FILENO);
-        dup2(io, STDOUT_FILENO);
-        dup2(terminal, STDERR_FILENO);
-        if (close_range(3, ~0U, 0) != 0) {
-            for (int fd = 3; fd < 1024; ++fd) {
-                close(fd);
-            }
+        std::array<int, 3> standard{};
+        for (std::size_t i = 0; i < standard.size(); ++i) {
+            standard[i] = devices[i] < 0 ? terminal : above(devices[i]);
         }
+        for (int i = 0; i < 3; ++i) {
+            dup2(standard[static_cast<std::size_t>(i)], i);
+        }
+        CloseAllBut(handedOver);
         if (chdir(folder.c_str()) != 0) {
             _exit(126);
         }
@@ -505,9 +577,7 @@ PtySession::PtySession(const Launch& launch) {
         _exit(127);
     }
     close(slave);
-    if (line >= 0) {
-        close(line);
-    }
+    CloseStandardDevices(devices);
 }
 
 PtySession::~PtySession() {
@@ -564,6 +634,13 @@ bool PtySession::WaitForText(std::string_view text, Millis limit) {
     return WaitUntil([text](const TerminalScreen& screen) { return screen.Shows(text); }, limit);
 }
 
+bool PtySession::WaitForOutput(std::string_view bytes, Millis limit) {
+    return WaitForBytesAfter(output_, outputMark_, bytes, limit, [this](int waitMs) {
+        Pump(std::min(waitMs, 100));
+        return !outputEnded_;
+    });
+}
+
 bool PtySession::WaitForRawKeyboard(Millis limit) {
     const auto deadline = Clock::now() + limit;
     for (;;) {
@@ -605,19 +682,68 @@ termios PtySession::SettingsNow() const {
 
 // ---------------------------------------------------------------------------------------------
 
-CallerLine::CallerLine() {
-    master_ = OpenMaster(devicePath_);
-    device_ = open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+CallerEnd::~CallerEnd() {
+    HangUp();
+}
+
+void CallerEnd::Type(std::string_view bytes) {
+    if (fd_ >= 0) {
+        WriteAll(fd_, bytes);
+    }
+}
+
+void CallerEnd::Pump(int waitMs) {
+    if (fd_ >= 0 && !ended_) {
+        ended_ = !ReadAvailable(fd_, waitMs, received_);
+    }
+}
+
+bool CallerEnd::WaitFor(std::string_view bytes, Millis limit) {
+    return WaitForBytesAfter(received_, mark_, bytes, limit, [this](int waitMs) {
+        Pump(waitMs);
+        return fd_ >= 0 && !ended_;
+    });
+}
+
+const std::string& CallerEnd::ReceivedToEnd(Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    while (fd_ >= 0 && !ended_ && RemainingMs(deadline) > 0) {
+        Pump(RemainingMs(deadline));
+    }
+    return received_;
+}
+
+void CallerEnd::HangUp() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::pair<int, std::string> NewMaster() {
+    std::string path;
+    const int master = OpenMaster(path);
+    return {master, path};
+}
+
+}  // namespace
+
+CallerLine::CallerLine() : CallerLine(NewMaster()) {}
+
+CallerLine::CallerLine(std::pair<int, std::string> master)
+    : CallerEnd(master.first),
+      device_(open(master.second.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)),
+      devicePath_(std::move(master.second)) {
     if (device_ < 0) {
-        close(master_);
         Fail("cannot open " + devicePath_);
     }
 }
 
 CallerLine::~CallerLine() {
-    if (master_ >= 0) {
-        close(master_);
-    }
     if (device_ >= 0) {
         close(device_);
     }
@@ -631,50 +757,43 @@ termios CallerLine::Settings() const {
     return now;
 }
 
-void CallerLine::Type(std::string_view bytes) {
-    if (master_ >= 0) {
-        WriteAll(master_, bytes);
-    }
-}
-
-void CallerLine::Pump(int waitMs) {
-    if (master_ >= 0 && !ended_) {
-        ended_ = !ReadAvailable(master_, waitMs, received_);
-    }
-}
-
-bool CallerLine::WaitFor(std::string_view bytes, Millis limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        const std::size_t found = received_.find(bytes, mark_);
-        if (found != std::string::npos) {
-            mark_ = found + bytes.size();
-            return true;
-        }
-        if (ended_ || master_ < 0 || RemainingMs(deadline) == 0) {
-            return false;
-        }
-        Pump(RemainingMs(deadline));
-    }
-}
-
 const std::string& CallerLine::ReceivedToEnd(Millis limit) {
     if (device_ >= 0) {
         close(device_);
         device_ = -1;
     }
-    const auto deadline = Clock::now() + limit;
-    while (master_ >= 0 && !ended_ && RemainingMs(deadline) > 0) {
-        Pump(RemainingMs(deadline));
-    }
-    return received_;
+    return CallerEnd::ReceivedToEnd(limit);
 }
 
-void CallerLine::HangUp() {
-    if (master_ >= 0) {
-        close(master_);
-        master_ = -1;
+// ---------------------------------------------------------------------------------------------
+
+CallerSocket::CallerSocket(SocketKind kind) : CallerSocket(ConnectedSockets(kind)) {}
+
+CallerSocket::CallerSocket(SocketEnds ends) : CallerEnd(ends.caller), doorEnd_(ends.door) {
+    if (ends.caller < 0 || ends.door < 0) {
+        DoorEndHandedOver();
+        Fail("cannot connect the caller's socket");
     }
+}
+
+CallerSocket::~CallerSocket() {
+    DoorEndHandedOver();
+}
+
+void CallerSocket::DoorEndHandedOver() {
+    if (doorEnd_ >= 0) {
+        close(doorEnd_);
+        doorEnd_ = -1;
+    }
+}
+
+void CallerSocket::Reset() {
+    ResetOnClose(Descriptor());
+    HangUp();
+}
+
+void CallerSocket::HalfClose() {
+    shutdown(Descriptor(), SHUT_WR);
 }
 
 }  // namespace quivex::testing

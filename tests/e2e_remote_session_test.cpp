@@ -121,7 +121,8 @@ protected:
                                   .environment = {{"QUIVEX_COM1", caller.DevicePath()}}};
         if (kind == LineKind::kStandardIo) {
             launch.environment = {{"QUIVEX_COM1", "-"}};
-            launch.standardIo = caller.DevicePath();
+            launch.standardInput = caller.DevicePath();
+            launch.standardOutput = caller.DevicePath();
         }
         session = std::make_unique<PtySession>(launch);
     }

@@ -24,6 +24,8 @@
 #include "platform/linux_signals.h"
 #include "platform/termination.h"
 #include "support/line_test_support.h"
+#include "support/stream_sockets.h"
+#include "support/telnet_wire.h"
 
 namespace quivex::testing {
 namespace {
@@ -42,115 +44,46 @@ constexpr milliseconds kPromptSend{1000};
 // Small socket buffers, so that a caller who stops reading fills them at once.
 constexpr int kSmallBuffer = 4096;
 
-// A literal's bytes, NULs included.
-template <std::size_t N>
-std::string Wire(const char (&bytes)[N]) {
-    return std::string(bytes, N - 1);
-}
-
-const std::string kTelnetOffer = Wire("\xFF\xFB\x01\xFF\xFB\x03");  // IAC WILL ECHO, SGA
-
-// Text as telnet carries it either way: 0xFF doubled, CR as CR NUL (no CR LF is in the tests).
-std::string TelnetEncoded(std::string_view text) {
-    std::string wire;
-    for (const char byte : text) {
-        wire += byte;
-        if (byte == '\xFF') {
-            wire += '\xFF';
-        } else if (byte == '\r') {
-            wire += '\0';
-        }
-    }
-    return wire;
-}
-
-enum class Transport { kUnixPair, kLoopbackTcp };
-
-void Close(int& fd) {
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
-}
-
-void SetBuffer(int fd, int option, int size) {
-    setsockopt(fd, SOL_SOCKET, option, &size, sizeof size);
-}
-
 // A connection as a board hands it over: the door's end, which the line takes, and the caller's.
 class Connection {
 public:
-    explicit Connection(Transport transport, bool smallBuffers = false) {
-        if (transport == Transport::kUnixPair) {
-            ConnectPair(smallBuffers);
-        } else {
-            ConnectTcp(smallBuffers);
-        }
-    }
+    explicit Connection(SocketKind kind, bool smallBuffers = false)
+        : ends_(ConnectedSockets(kind, smallBuffers ? kSmallBuffer : 0)) {}
     ~Connection() {
-        Close(door_);
-        Close(caller_);
+        Close(ends_.door);
+        Close(ends_.caller);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool Ready() const { return door_ >= 0 && caller_ >= 0; }
-    int Door() const { return door_; }
-    int Caller() const { return caller_; }
+    bool Ready() const { return ends_.door >= 0 && ends_.caller >= 0; }
+    int Door() const { return ends_.door; }
+    int Caller() const { return ends_.caller; }
 
-    void CallerSends(std::string_view bytes) const { WriteAll(caller_, bytes); }
-    std::string CallerReceives(std::size_t count) const { return ReadUpTo(caller_, count); }
+    void CallerSends(std::string_view bytes) const { WriteAll(ends_.caller, bytes); }
+    std::string CallerReceives(std::size_t count) const { return ReadUpTo(ends_.caller, count); }
     // Whatever has arrived for the caller, waiting a little for the first byte.
-    std::string CallerReceivesWhatCame() const { return ReadUpTo(caller_, 1 << 20, 200); }
-    void CallerCloses() { Close(caller_); }
-    // SO_LINGER 0: the close sends a reset instead of the end of the stream.
+    std::string CallerReceivesWhatCame() const { return ReadUpTo(ends_.caller, 1 << 20, 200); }
+    void CallerCloses() { Close(ends_.caller); }
     void CallerResets() {
-        const linger abort{1, 0};
-        setsockopt(caller_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        Close(caller_);
+        ResetOnClose(ends_.caller);
+        Close(ends_.caller);
     }
-    void CallerHalfCloses() const { shutdown(caller_, SHUT_WR); }
+    void CallerHalfCloses() const { shutdown(ends_.caller, SHUT_WR); }
 
 private:
-    void ConnectPair(bool smallBuffers) {
-        std::array<int, 2> ends{};
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()) != 0) {
-            return;
-        }
-        door_ = ends[0];
-        caller_ = ends[1];
-        if (smallBuffers) {
-            SetBuffer(door_, SO_SNDBUF, kSmallBuffer);
-            SetBuffer(caller_, SO_RCVBUF, kSmallBuffer);
+    static void Close(int& fd) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
         }
     }
 
-    // The board accepted the caller on 127.0.0.1 and hands the accepted socket over.
-    void ConnectTcp(bool smallBuffers) {
-        int listener = socket(AF_INET, SOCK_STREAM, 0);
-        caller_ = socket(AF_INET, SOCK_STREAM, 0);
-        if (smallBuffers) {
-            SetBuffer(listener, SO_SNDBUF, kSmallBuffer);  // the accepted socket inherits it
-            SetBuffer(caller_, SO_RCVBUF, kSmallBuffer);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto* any = reinterpret_cast<sockaddr*>(&address);
-        if (bind(listener, any, size) == 0 && listen(listener, 1) == 0 &&
-            getsockname(listener, any, &size) == 0 && connect(caller_, any, size) == 0) {
-            door_ = accept(listener, nullptr, nullptr);
-        }
-        Close(listener);
-    }
-
-    int door_ = -1;
-    int caller_ = -1;
+    SocketEnds ends_;
 };
 
 const auto kTransportName = [](const auto& info) {
-    return std::string(info.param == Transport::kUnixPair ? "UnixPair" : "LoopbackTcp");
+    return std::string(info.param == SocketKind::kUnixPair ? "UnixPair" : "LoopbackTcp");
 };
 
 // The line opened on the door's end as the door's start-up opens it.
@@ -175,7 +108,7 @@ milliseconds TimeOf(const auto& action) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
-class SocketLineTest : public ::testing::TestWithParam<Transport> {};
+class SocketLineTest : public ::testing::TestWithParam<SocketKind> {};
 
 TEST_P(SocketLineTest, EveryByteValuePassesUnchangedBothWaysWithoutTelnet) {
     Connection connection(GetParam());
@@ -200,7 +133,7 @@ TEST_P(SocketLineTest, DescriptorIsAStreamSocket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SocketLineTest,
-                         ::testing::Values(Transport::kUnixPair, Transport::kLoopbackTcp),
+                         ::testing::Values(SocketKind::kUnixPair, SocketKind::kLoopbackTcp),
                          kTransportName);
 
 // A caller on a raw telnet connection, as a board that relays the client's bytes hands it over.
@@ -212,7 +145,7 @@ protected:
         ASSERT_EQ(connection_.CallerReceives(kTelnetOffer.size()), kTelnetOffer);
     }
 
-    Connection connection_{Transport::kLoopbackTcp};
+    Connection connection_{SocketKind::kLoopbackTcp};
     std::unique_ptr<LinuxLinePort> line_;
 };
 
@@ -264,7 +197,7 @@ TEST_F(TelnetSocketLineTest, EveryByteValuePassesBothWaysAsTelnetCarriesIt) {
 
 struct HangupCase {
     const char* name;
-    Transport transport;
+    SocketKind transport;
     void (*hangUp)(Connection&);
     bool keysWaiting;
 };
@@ -303,17 +236,18 @@ TEST_P(SocketLineHangupTable, SendRaisesTheCarrierEvent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SocketLineHangupTable,
-    ::testing::Values(HangupCase{"UnixPairClosed", Transport::kUnixPair, kCloses, false},
-                      HangupCase{"UnixPairHalfClosed", Transport::kUnixPair, kHalfCloses, false},
-                      HangupCase{"TcpClosed", Transport::kLoopbackTcp, kCloses, false},
-                      HangupCase{"TcpReset", Transport::kLoopbackTcp, kResets, false},
-                      HangupCase{"TcpHalfClosed", Transport::kLoopbackTcp, kHalfCloses, false},
-                      HangupCase{"TcpClosedWithKeysUnread", Transport::kLoopbackTcp, kCloses, true},
-                      HangupCase{"TcpResetWithKeysUnread", Transport::kLoopbackTcp, kResets, true}),
+    ::testing::Values(
+        HangupCase{"UnixPairClosed", SocketKind::kUnixPair, kCloses, false},
+        HangupCase{"UnixPairHalfClosed", SocketKind::kUnixPair, kHalfCloses, false},
+        HangupCase{"TcpClosed", SocketKind::kLoopbackTcp, kCloses, false},
+        HangupCase{"TcpReset", SocketKind::kLoopbackTcp, kResets, false},
+        HangupCase{"TcpHalfClosed", SocketKind::kLoopbackTcp, kHalfCloses, false},
+        HangupCase{"TcpClosedWithKeysUnread", SocketKind::kLoopbackTcp, kCloses, true},
+        HangupCase{"TcpResetWithKeysUnread", SocketKind::kLoopbackTcp, kResets, true}),
     kCaseName);
 
 TEST(SocketLineCarrierTest, HangUpIsReportedOnlyOnceAPollOrSendHasFoundIt) {
-    Connection connection(Transport::kLoopbackTcp);
+    Connection connection(SocketKind::kLoopbackTcp);
     ASSERT_TRUE(connection.Ready());
     auto line = OpenLine(connection, Telnet::kOff);
     connection.CallerCloses();
@@ -351,7 +285,7 @@ std::string CallerReadsWhileTheDoorPolls(const Connection& connection, LinuxLine
     return received;
 }
 
-class StalledCallerTest : public ::testing::TestWithParam<Transport> {
+class StalledCallerTest : public ::testing::TestWithParam<SocketKind> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(connection_.Ready());
@@ -417,7 +351,7 @@ TEST_P(StalledCallerTest, CloseSendsTheHeldFarewellToACallerWhoReadsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, StalledCallerTest,
-                         ::testing::Values(Transport::kUnixPair, Transport::kLoopbackTcp),
+                         ::testing::Values(SocketKind::kUnixPair, SocketKind::kLoopbackTcp),
                          kTransportName);
 
 struct WayOutCase {
@@ -438,7 +372,7 @@ const auto kClosedAfterHalfClose = [](std::unique_ptr<LinuxLinePort>& line,
 class SocketLineGiveBackTable : public ::testing::TestWithParam<WayOutCase> {};
 
 TEST_P(SocketLineGiveBackTable, DescriptorIsGivenBackAsFoundAndStaysOpen) {
-    Connection connection(Transport::kLoopbackTcp);
+    Connection connection(SocketKind::kLoopbackTcp);
     ASSERT_TRUE(connection.Ready());
     ASSERT_EQ(fcntl(connection.Door(), F_SETFL, GetParam().foundFlags), 0);
     const int found = fcntl(connection.Door(), F_GETFL);
@@ -463,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
     kCaseName);
 
 TEST(SocketLineGiveBackTest, BoardKeepsTalkingOnTheDescriptorAfterTheClose) {
-    Connection connection(Transport::kUnixPair);
+    Connection connection(SocketKind::kUnixPair);
     ASSERT_TRUE(connection.Ready());
     auto line = OpenLine(connection, Telnet::kOff);
     line->SerialSend("door");
@@ -481,7 +415,7 @@ struct SignalCase {
 class SocketLineSignalTable : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SocketLineSignalTable, SignalWhileWaitingIsACarrierLossThatStays) {
-    Connection connection(Transport::kLoopbackTcp);
+    Connection connection(SocketKind::kLoopbackTcp);
     ASSERT_TRUE(connection.Ready());
     auto line = OpenLine(connection, Telnet::kOn);
     DoorSignalHandling handling;
@@ -501,7 +435,7 @@ TEST_P(SocketLineSignalTable, SignalWhileWaitingIsACarrierLossThatStays) {
 }
 
 TEST_P(SocketLineSignalTable, SignalToAClosedLineEndsTheWait) {
-    Connection connection(Transport::kUnixPair);
+    Connection connection(SocketKind::kUnixPair);
     ASSERT_TRUE(connection.Ready());
     auto line = OpenLine(connection, Telnet::kOff);
     line->SerialClose();

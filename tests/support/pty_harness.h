@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/door_fixture.h"
+#include "tests/support/stream_sockets.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -142,9 +143,10 @@ void PrintTo(const ExitStatus& status, std::ostream* out);
 ::testing::AssertionResult SameSettings(const termios& before, const termios& after);
 
 // The program in a new pseudo-terminal of 80x25 that is its controlling terminal, started in
-// `folder` with the given arguments and extra environment (inherited QUIVEX_COMn settings are
-// dropped). Its standard input, output and error are that terminal, unless `standardIo` names
-// another device for input and output. The child is killed and reaped with the object if it is
+// `folder` with the given arguments and extra environment (inherited QUIVEX_ settings are
+// dropped). Its standard input, output and error are that terminal, each unless a device is named
+// for it; and it inherits the test's descriptors named in `handedOver`, at their own numbers, as a
+// board hands a door its caller's socket. The child is killed and reaped with the object if it is
 // still running then.
 class PtySession {
 public:
@@ -152,7 +154,12 @@ public:
         std::filesystem::path folder{};
         std::vector<std::string> args{};
         std::vector<std::pair<std::string, std::string>> environment{};
-        std::string standardIo{};
+        // One device named for input and output is opened once for both, as a board opens its
+        // line.
+        std::string standardInput{};
+        std::string standardOutput{};
+        std::string standardError{};
+        std::vector<int> handedOver{};
     };
 
     explicit PtySession(const Launch& launch);
@@ -167,6 +174,9 @@ public:
     bool WaitUntil(const std::function<bool(const TerminalScreen&)>& ready,
                    Millis limit = kWaitLimit);
     bool WaitForText(std::string_view text, Millis limit = kWaitLimit);
+    // Waits until `bytes` arrive on the terminal after what the previous such wait found (for a
+    // board's pseudo-terminal, where the terminal is the caller's); false at the deadline.
+    bool WaitForOutput(std::string_view bytes, Millis limit = kWaitLimit);
     // Waits until the program reads the keyboard key by key (no line editing, no echo by the
     // terminal): before that, typed keys would be echoed and held back by the terminal itself.
     bool WaitForRawKeyboard(Millis limit = kWaitLimit);
@@ -192,45 +202,84 @@ private:
     pid_t child_ = -1;
     ExitStatus status_;
     bool outputEnded_ = false;
+    std::size_t outputMark_ = 0;
     termios before_{};
     std::string output_;
     TerminalScreen screen_;
 };
 
-// The caller's end of a modem line: a pseudo-terminal whose other side the program opens as its
-// serial device (give DevicePath() as QUIVEX_COMn). The test keeps a descriptor of the device
-// open too, to look at its settings.
-class CallerLine {
+// The caller's end of a connection to the program: what the caller types, and what arrives.
+class CallerEnd {
 public:
-    CallerLine();
-    ~CallerLine();
-    CallerLine(const CallerLine&) = delete;
-    CallerLine& operator=(const CallerLine&) = delete;
-
-    const std::string& DevicePath() const { return devicePath_; }
-    // The line's settings as the program finds and leaves them.
-    termios Settings() const;
+    CallerEnd(const CallerEnd&) = delete;
+    CallerEnd& operator=(const CallerEnd&) = delete;
 
     void Type(std::string_view bytes);
     // Waits until `bytes` arrive after what the previous wait found; false at the deadline.
     bool WaitFor(std::string_view bytes, Millis limit = kWaitLimit);
     // Everything received so far.
     const std::string& Received() const { return received_; }
-    // Once the program has ended: lets go of the device and takes in everything it sent, to the
-    // end of the stream.
-    const std::string& ReceivedToEnd(Millis limit = kWaitLimit);
-    // The caller hangs up: the line is gone for the program.
+    // Once the program has ended: takes in everything it sent, to the end of the stream.
+    virtual const std::string& ReceivedToEnd(Millis limit = kWaitLimit);
+    // The caller hangs up: the connection is gone for the program.
     void HangUp();
+
+protected:
+    // Takes over `fd`, which is closed with the object.
+    explicit CallerEnd(int fd) : fd_(fd) {}
+    virtual ~CallerEnd();
+    int Descriptor() const { return fd_; }
 
 private:
     void Pump(int waitMs);
 
-    int master_ = -1;
-    int device_ = -1;
+    int fd_ = -1;
     bool ended_ = false;
     std::size_t mark_ = 0;
-    std::string devicePath_;
     std::string received_;
+};
+
+// The caller's end of a modem line: a pseudo-terminal whose other side the program opens as its
+// serial device (give DevicePath() as QUIVEX_COMn). The test keeps a descriptor of the device
+// open too, to look at its settings.
+class CallerLine : public CallerEnd {
+public:
+    CallerLine();
+    ~CallerLine() override;
+
+    const std::string& DevicePath() const { return devicePath_; }
+    // The line's settings as the program finds and leaves them.
+    termios Settings() const;
+    // Lets go of the device first, so that the stream ends with the program.
+    const std::string& ReceivedToEnd(Millis limit = kWaitLimit) override;
+
+private:
+    explicit CallerLine(std::pair<int, std::string> master);
+
+    int device_ = -1;
+    std::string devicePath_;
+};
+
+// The caller's end of a connected stream socket whose other end the board hands the program
+// (give DoorEnd() in PtySession::Launch::handedOver and as DOOR32.SYS line 2).
+class CallerSocket : public CallerEnd {
+public:
+    explicit CallerSocket(SocketKind kind);
+    ~CallerSocket() override;
+
+    int DoorEnd() const { return doorEnd_; }
+    // Once the program has started with its copy, the test lets go of its own, so that the
+    // program's end closes when the program ends.
+    void DoorEndHandedOver();
+    // The caller's close resets the connection instead of ending the stream.
+    void Reset();
+    // The caller ends its sending half and goes on reading.
+    void HalfClose();
+
+private:
+    explicit CallerSocket(SocketEnds ends);
+
+    int doorEnd_ = -1;
 };
 
 }  // namespace quivex::testing
