@@ -30,6 +30,9 @@ public:
     virtual ~FileServices() = default;
     // True when the name is an ordinary file (not a folder or device).
     virtual bool FindOrdinaryFile(std::string_view dosPath) = 0;
+    // The name as this machine finds the file, for the sysop to read; a machine whose names are
+    // the board's own gives it back as it is.
+    virtual std::string HostPathOf(std::string_view dosPath) { return std::string(dosPath); }
     // Opens an existing file for reading; throws HostError when it cannot.
     virtual std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) = 0;
     // Opens a file of records for reading, creating it empty when it is missing; throws HostError

@@ -68,7 +68,7 @@ void ReadDropFile(platform::FileServices& files, platform::Environment& environm
                   const DropFile& dropFile, SessionInfo& session) {
     TextReader file(files.OpenForReading(dropFile.path));
     SetCallerValues(ReadDropFileValues(dropFile.kind, file), session);
-    session.dropFilePath = dropFile.path;
+    session.dropFilePath = files.HostPathOf(dropFile.path);
     session.dropFileKind = DropFileKindName(dropFile.kind);
     if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {
         session.boardName = *board;
