@@ -203,6 +203,15 @@ const std::vector<BoardCase> kBoards = {
      .values = {"30", false, "45", "Maximus Harbour"}},
 };
 
+const BoardCase& BoardNamed(std::string_view name) {
+    for (const BoardCase& board : kBoards) {
+        if (board.name == name) {
+            return board;
+        }
+    }
+    throw std::invalid_argument("no board " + std::string(name));
+}
+
 // 23 users, of whom all but the tenth have a level of 0 or more: "#0+" lists 22 of them, a page
 // and one line.
 std::vector<TestUser> BoardUsers() {
@@ -262,19 +271,26 @@ std::string TribbsSysTranscript(const CallerValues& values, const std::vector<Te
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// Where a socket session's standard output and error go.
+enum class SysopScreen {
+    kNone,        // /dev/null, as Synchronet gives a socket door
+    kOnTerminal,  // the door's terminal, for the test to watch
+};
+
 // The door started under a board: its configuration, drop file and users written as the board
 // has them, and the caller handed over as the board hands it. The caller's side is the board's
 // pseudo-terminal or the caller's end of the socket.
 class BoardSession {
 public:
     BoardSession(const BoardCase& row, const std::vector<TestUser>& users,
-                 const Environment& extra = {}) {
+                 const Environment& extra = {}, SysopScreen screen = SysopScreen::kNone) {
         if (row.handOver != HandOver::kBoardPty) {
             socket_ = std::make_unique<CallerSocket>(row.handOver == HandOver::kTcpSocket
                                                          ? SocketKind::kLoopbackTcp
                                                          : SocketKind::kUnixPair);
         }
         const int handle = socket_ ? socket_->DoorEnd() : -1;
+        handle_ = handle;
         const std::string folder = board_.Folder().string();
         board_.WriteConfig({folder, (board_.Folder() / row.dropFolder).string(), "10"});
         board_.WriteFile(row.file, WithHandle(row.text, handle));
@@ -289,7 +305,10 @@ public:
             launch.environment.emplace_back("QUIVEX_BOARD", row.boardVariable);
         }
         if (socket_) {
-            launch.standardInput = launch.standardOutput = launch.standardError = "/dev/null";
+            launch.standardInput = "/dev/null";
+            if (screen == SysopScreen::kNone) {
+                launch.standardOutput = launch.standardError = "/dev/null";
+            }
             launch.handedOver = {handle};
         }
         door_ = std::make_unique<PtySession>(launch);
@@ -299,6 +318,8 @@ public:
     }
 
     const TempBoard& Board() const { return board_; }
+    // The socket the door was handed; -1 for a board's pseudo-terminal.
+    int Handle() const { return handle_; }
     PtySession& Door() { return *door_; }
     CallerSocket& Socket() { return *socket_; }
     bool Telnet() const { return socket_ != nullptr; }
@@ -321,6 +342,7 @@ public:
 
 private:
     TempBoard board_;
+    int handle_ = -1;
     std::unique_ptr<CallerSocket> socket_;
     std::unique_ptr<PtySession> door_;
 };
@@ -363,6 +385,201 @@ INSTANTIATE_TEST_SUITE_P(, E2eBoards, ::testing::ValuesIn(kBoards),
                          [](const ::testing::TestParamInfo<BoardCase>& board) {
                              return std::string(board.param.name);
                          });
+
+// ---------------------------------------------------------------------------------------------
+// A caller on a raw telnet socket, whose client negotiates while the caller types.
+
+constexpr char kWill = '\xFB';
+constexpr char kWont = '\xFC';
+constexpr char kDo = '\xFD';
+constexpr char kDont = '\xFE';
+constexpr char kNaws = '\x1F';
+constexpr char kTerminalType = '\x18';
+
+std::string Command(char verb, char option) {
+    return {kIac, verb, option};
+}
+
+const std::string kTypedAmongNegotiation =
+    "j" + Command(kWill, kNaws) +
+    Wire("\xFF\xFA\x1F\x00\xFF\xFF\x00\x19\xFF\xF0")  // SB NAWS 255x25 SE, 255 doubled
+    + "\xFF\xFF" + "rg" + Command(kDo, '\x01') + Command(kDo, '\x03') +  // the offer taken
+    Command(kDo, kTerminalType) + "en" + Wire("\r\0");
+const std::string kQueryTyped = "j\xFFrgen";
+// What the door answers: it refuses the window size and the terminal type.
+const std::vector<std::string> kDoorCommands = {Command(kWill, '\x01'), Command(kWill, '\x03'),
+                                                Command(kDont, kNaws),
+                                                Command(kWont, kTerminalType)};
+
+std::string DoubledFF(std::string_view text) {
+    std::string doubled;
+    for (const char byte : text) {
+        doubled += byte;
+        if (byte == kIac) {
+            doubled += kIac;
+        }
+    }
+    return doubled;
+}
+
+TEST(E2eTelnetCaller, NegotiationAmongTheKeysIsTakenOutAndA0xFFInANameIsDoubledOnTheWire) {
+    const BoardCase& row = BoardNamed("WwivDefaultSocket");  // the raw client socket
+    std::vector<TestUser> users = BoardUsers();
+    const TestUser jorgen{"J\xFFRGEN SMITH", "J\xFFRG", "BERLIN", "02-03-26", 40};
+    users.push_back(jorgen);
+    const std::string expected = TribbsSysTranscript(
+        row.values, users, {{"", kLongPrompt}, {kQueryTyped + "\r", kLongPrompt}, {"q\r", ""}});
+    ASSERT_NE(expected.find(ResultLineOf(jorgen)), std::string::npos) << "the record is listed";
+
+    BoardSession session(row, users);
+    ASSERT_TRUE(
+        Play(session,
+             {{"", kLongPrompt}, {kTypedAmongNegotiation, kLongPrompt}, {"q" + Wire("\r\0"), ""}}))
+        << session.Door().Dump();
+    ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
+
+    const std::string& wire = session.ReceivedToEnd();
+    const TelnetReceived received = TelnetDecoded(wire);
+    EXPECT_TRUE(SameBytes(expected, received.text)) << "the query is what the caller typed";
+    EXPECT_EQ(received.commands, kDoorCommands) << "nothing of the caller's negotiation echoed";
+    EXPECT_NE(wire.find(DoubledFF(kQueryTyped)), std::string::npos) << "the echo, 0xFF doubled";
+    EXPECT_NE(wire.find(DoubledFF(ResultLineOf(jorgen))), std::string::npos)
+        << "the listed name, 0xFF doubled";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sysop's log.
+
+// The log's lines, each without its time stamp; a line without one is kept whole, to fail.
+std::vector<std::string> LogLines(const fs::path& path) {
+    static const std::regex kStamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(
+            std::regex_replace(line, kStamp, "", std::regex_constants::format_first_only));
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The caller hanging up on the socket at the prompt.
+
+struct SocketHangUp {
+    const char* name;
+    const char* board;
+    void (*hangUp)(CallerSocket&);
+    bool callerReadsOn;  // the caller still reads after hanging up its half
+};
+void PrintTo(const SocketHangUp& hangUp, std::ostream* out) {
+    *out << hangUp.name;
+}
+
+class E2eSocketHangUp : public ::testing::TestWithParam<SocketHangUp> {};
+
+TEST_P(E2eSocketHangUp, EndsWithinASecondWithoutAFarewellAndLogsTheCarrierLost) {
+    const SocketHangUp& hangUp = GetParam();
+    TempBoard logFolder;
+    const fs::path log = logFolder.Folder() / "quivex.log";
+    BoardSession session(BoardNamed(hangUp.board), BoardUsers(), {{"QUIVEX_LOG", log.string()}},
+                         SysopScreen::kOnTerminal);
+    PtySession& door = session.Door();
+    ASSERT_TRUE(Play(session, {{"", kLongPrompt}, {"smi", "smi"}})) << door.Dump();
+    ASSERT_TRUE(door.WaitForText(std::string(kLongPrompt) + "smi")) << door.Dump();
+    const std::string sentBefore = session.Received();
+    const std::string shownBefore = door.Dump();
+
+    const auto hungUp = Clock::now();
+    hangUp.hangUp(session.Socket());
+    const ExitStatus status = door.WaitForExit(Millis(2000));
+    const auto took = Clock::now() - hungUp;
+
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ASSERT_EQ(status, ExitStatus::Exited(0)) << door.Dump();
+    EXPECT_EQ(door.Screen().CellsInColour(kMagenta), 0) << "no farewell\n" << door.Dump();
+    EXPECT_EQ(door.Dump(), shownBefore) << "nothing more is shown";
+    if (hangUp.callerReadsOn) {
+        EXPECT_TRUE(SameBytes(sentBefore, session.ReceivedToEnd())) << "nothing more is sent";
+    }
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "end carrier lost");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , E2eSocketHangUp,
+    ::testing::Values(
+        SocketHangUp{"TcpClosed", "WwivDefaultSocket", [](CallerSocket& s) { s.HangUp(); }, false},
+        SocketHangUp{"TcpReset", "WwivDefaultSocket", [](CallerSocket& s) { s.Reset(); }, false},
+        SocketHangUp{"TcpHalfClosed", "WwivDefaultSocket", [](CallerSocket& s) { s.HalfClose(); },
+                     true},
+        SocketHangUp{"UnixPairClosed", "MaximusDoor32", [](CallerSocket& s) { s.HangUp(); }, false},
+        SocketHangUp{"UnixPairHalfClosed", "MaximusDoor32", [](CallerSocket& s) { s.HalfClose(); },
+                     true}),
+    [](const ::testing::TestParamInfo<SocketHangUp>& hangUp) {
+        return std::string(hangUp.param.name);
+    });
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
+    const BoardCase& row = BoardNamed("WwivDefaultSocket");
+    TempBoard logFolder;
+    const fs::path log = logFolder.Folder() / "quivex.log";
+    BoardSession session(row, BoardUsers(), {{"QUIVEX_LOG", log.string()}});
+    ASSERT_TRUE(Play(session, SearchPageAndQuit(row.enter))) << session.Door().Dump();
+    ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
+
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "start \"" + (session.Board().Folder() / row.file).string() +
+                            "\" (DOOR32.SYS) node \"1\" name \"John Caller\" alias \"JOHNNY\" "
+                            "line \"socket " +
+                            std::to_string(session.Handle()) + " with telnet\"");
+    // The search is logged once its counts are known, after the pause within it.
+    EXPECT_EQ(lines[1], "pause answered \"y\"");
+    EXPECT_TRUE(
+        std::regex_match(lines[2], std::regex(R"(search "#0\+" read 23 listed 22 in \d+ ms)")))
+        << lines[2];
+    EXPECT_EQ(lines[3], "end quit");
+}
+
+// A log that cannot be written: the session goes on as if there were none.
+struct UnwritableLog {
+    const char* name;
+    std::string (*path)(const fs::path& folder);
+};
+void PrintTo(const UnwritableLog& log, std::ostream* out) {
+    *out << log.name;
+}
+
+class E2eUnwritableLog : public ::testing::TestWithParam<UnwritableLog> {};
+
+TEST_P(E2eUnwritableLog, LeavesTheCallersBytesExactlyAsWithoutALog) {
+    const BoardCase& row = BoardNamed("WwivDefaultSocket");
+    const auto session = [&row](const Environment& environment) {
+        BoardSession run(row, BoardUsers(), environment);
+        EXPECT_TRUE(Play(run, SearchPageAndQuit(row.enter))) << run.Door().Dump();
+        EXPECT_EQ(run.Door().WaitForExit(), ExitStatus::Exited(0)) << run.Door().Dump();
+        return run.ReceivedToEnd();
+    };
+    const std::string withoutALog = session({});
+    TempBoard folder;
+    const std::string path = GetParam().path(folder.Folder());
+
+    EXPECT_TRUE(SameBytes(withoutALog, session({{"QUIVEX_LOG", path}})));
+    EXPECT_TRUE(fs::is_empty(folder.Folder())) << "nothing was made in " << folder.Folder();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , E2eUnwritableLog,
+    ::testing::Values(
+        UnwritableLog{"DeviceWithNoRoom", [](const fs::path&) { return std::string("/dev/full"); }},
+        UnwritableLog{"Directory", [](const fs::path& folder) { return folder.string(); }},
+        UnwritableLog{
+            "InAFolderThatDoesNotExist",
+            [](const fs::path& folder) { return (folder / "no" / "quivex.log").string(); }}),
+    [](const ::testing::TestParamInfo<UnwritableLog>& log) { return std::string(log.param.name); });
 
 }  // namespace
 }  // namespace quivex::testing
