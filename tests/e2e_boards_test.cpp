@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +52,7 @@ struct BoardCase {
     std::string text;         // the drop file's bytes, kHandleMark for the socket's number
     HandOver handOver = HandOver::kBoardPty;
     std::string boardVariable;  // QUIVEX_BOARD, or empty for none
+    bool telnetOff = false;     // QUIVEX_TELNET=off
     std::string enter;          // what the caller's Enter key reaches the door as
     CallerValues values;
 };
@@ -135,6 +134,15 @@ const std::vector<BoardCase> kBoards = {
      .text = SynchronetDoor32("2", kHandleMark),
      .handOver = HandOver::kTcpSocket,
      .boardVariable = kSynchronetCaller.board,
+     .enter = "\r",
+     .values = kSynchronetCaller},
+    // As a sysop may set it, since the board has filtered the caller's telnet already.
+    {.name = "SynchronetSocketTelnetOff",
+     .file = "DOOR32.SYS",
+     .text = SynchronetDoor32("2", kHandleMark),
+     .handOver = HandOver::kTcpSocket,
+     .boardVariable = kSynchronetCaller.board,
+     .telnetOff = true,
      .enter = "\r",
      .values = kSynchronetCaller},
     {.name = "SynchronetTribbsSys",
@@ -304,6 +312,10 @@ public:
         if (!row.boardVariable.empty()) {
             launch.environment.emplace_back("QUIVEX_BOARD", row.boardVariable);
         }
+        if (row.telnetOff) {
+            launch.environment.emplace_back("QUIVEX_TELNET", "off");
+        }
+        telnet_ = socket_ && !row.telnetOff;
         if (socket_) {
             launch.standardInput = "/dev/null";
             if (screen == SysopScreen::kNone) {
@@ -322,7 +334,8 @@ public:
     int Handle() const { return handle_; }
     PtySession& Door() { return *door_; }
     CallerSocket& Socket() { return *socket_; }
-    bool Telnet() const { return socket_ != nullptr; }
+    // Whether the door speaks telnet to the caller: on a socket, unless it was turned off.
+    bool Telnet() const { return telnet_; }
 
     void Type(std::string_view bytes) {
         if (socket_) {
@@ -343,6 +356,7 @@ public:
 private:
     TempBoard board_;
     int handle_ = -1;
+    bool telnet_ = false;
     std::unique_ptr<CallerSocket> socket_;
     std::unique_ptr<PtySession> door_;
 };
@@ -379,6 +393,10 @@ TEST_P(E2eBoards, ASearchAPagePauseAndQuitReachTheCallerAsUnderTribbsSys) {
         EXPECT_TRUE(TextAfterTheOffer(session.ReceivedToEnd(), text));
     }
     EXPECT_TRUE(SameBytes(expected, text));
+    if (row.handOver == HandOver::kBoardPty) {
+        EXPECT_TRUE(SameSettings(session.Door().SettingsBefore(), session.Door().SettingsNow()))
+            << "the board's pseudo-terminal is given back as it was";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, E2eBoards, ::testing::ValuesIn(kBoards),
