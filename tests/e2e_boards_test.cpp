@@ -296,34 +296,11 @@ public:
             socket_ = std::make_unique<CallerSocket>(row.handOver == HandOver::kTcpSocket
                                                          ? SocketKind::kLoopbackTcp
                                                          : SocketKind::kUnixPair);
-        }
-        const int handle = socket_ ? socket_->DoorEnd() : -1;
-        handle_ = handle;
-        const std::string folder = board_.Folder().string();
-        board_.WriteConfig({folder, (board_.Folder() / row.dropFolder).string(), "10"});
-        board_.WriteFile(row.file, WithHandle(row.text, handle));
-        board_.WriteUsers(users);
-
-        PtySession::Launch launch{.folder = board_.Folder(), .environment = extra};
-        if (row.byVariable) {
-            launch.environment.emplace_back("QUIVEX_DROPFILE",
-                                            (board_.Folder() / row.file).string());
-        }
-        if (!row.boardVariable.empty()) {
-            launch.environment.emplace_back("QUIVEX_BOARD", row.boardVariable);
-        }
-        if (row.telnetOff) {
-            launch.environment.emplace_back("QUIVEX_TELNET", "off");
+            handle_ = socket_->DoorEnd();
         }
         telnet_ = socket_ && !row.telnetOff;
-        if (socket_) {
-            launch.standardInput = "/dev/null";
-            if (screen == SysopScreen::kNone) {
-                launch.standardOutput = launch.standardError = "/dev/null";
-            }
-            launch.handedOver = {handle};
-        }
-        door_ = std::make_unique<PtySession>(launch);
+        WriteTheBoard(row, users);
+        door_ = std::make_unique<PtySession>(LaunchOf(row, extra, screen));
         if (socket_) {
             socket_->DoorEndHandedOver();
         }
@@ -354,6 +331,36 @@ public:
     }
 
 private:
+    void WriteTheBoard(const BoardCase& row, const std::vector<TestUser>& users) {
+        board_.WriteConfig(
+            {board_.Folder().string(), (board_.Folder() / row.dropFolder).string(), "10"});
+        board_.WriteFile(row.file, WithHandle(row.text, handle_));
+        board_.WriteUsers(users);
+    }
+
+    PtySession::Launch LaunchOf(const BoardCase& row, const Environment& extra,
+                                SysopScreen screen) const {
+        PtySession::Launch launch{.folder = board_.Folder(), .environment = extra};
+        if (row.byVariable) {
+            launch.environment.emplace_back("QUIVEX_DROPFILE",
+                                            (board_.Folder() / row.file).string());
+        }
+        if (!row.boardVariable.empty()) {
+            launch.environment.emplace_back("QUIVEX_BOARD", row.boardVariable);
+        }
+        if (row.telnetOff) {
+            launch.environment.emplace_back("QUIVEX_TELNET", "off");
+        }
+        if (socket_) {
+            launch.standardInput = "/dev/null";
+            if (screen == SysopScreen::kNone) {
+                launch.standardOutput = launch.standardError = "/dev/null";
+            }
+            launch.handedOver = {handle_};
+        }
+        return launch;
+    }
+
     TempBoard board_;
     int handle_ = -1;
     bool telnet_ = false;
