@@ -11,8 +11,8 @@ build=build/fuzz
 artifacts=$build/artifacts
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIVEX_FUZZ=ON -DQUIVEX_TESTS=OFF -DQUIVEX_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+    -DQUIVEX_FUZZ=ON -DQUIVEX_WERROR=ON
+cmake --build "$build" -j "$(($(nproc) < 8 ? $(nproc) : 8))" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$artifacts"
 failed=()
