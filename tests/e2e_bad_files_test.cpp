@@ -171,9 +171,10 @@ std::optional<std::string> ListingLineOf(std::string_view record) {
         if (end == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::string_view text = rest.substr(0, std::min<std::size_t>(end, width));
+        const auto room = static_cast<std::size_t>(width);
+        const std::string_view text = rest.substr(0, std::min(end, room));
         line.append(text);
-        line.append(static_cast<std::size_t>(width) - text.size(), ' ');
+        line.append(room - text.size(), ' ');
     }
     const auto word = [record](std::size_t position) {
         return static_cast<std::uint16_t>(static_cast<unsigned char>(record[position - 1]) |
@@ -570,13 +571,13 @@ void DropFileRandomValues(TempBoard& board, Random& random, int, BoardPlan& plan
     const auto number = [&random] {
         return RandomFrom(random, 1 + Below(random, 12), "0123456789+-.eE&HhOoZ");
     };
-    for (const std::size_t line : {0, 1, 2, 4, 7, 8, 9, 10, 15, 17}) {
+    for (const std::size_t line : std::to_array<std::size_t>({0, 1, 2, 4, 7, 8, 9, 10, 15, 17})) {
         lines[line] = text(60);
     }
-    for (const std::size_t line : {3, 6, 13}) {
+    for (const std::size_t line : std::to_array<std::size_t>({3, 6, 13})) {
         lines[line] = number();
     }
-    for (const std::size_t line : {5, 14}) {
+    for (const std::size_t line : std::to_array<std::size_t>({5, 14})) {
         lines[line] = Below(random, 2) == 0 ? text(3) : std::string(Below(random, 2) ? "Y" : "y");
     }
     lines[16] = text(30);

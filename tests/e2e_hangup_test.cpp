@@ -412,8 +412,8 @@ TEST_P(E2eHangUpNoStuckDoor, WaitsAtThePromptWithoutSpinningAndStartsNoProcess) 
 
     const std::optional<ProcessStat> after = ReadProcessStat(*door);
     ASSERT_TRUE(after.has_value()) << "the door ended\n" << session.Dump();
-    const double cpuSeconds =
-        static_cast<double>(after->cpuTicks - before->cpuTicks) / sysconf(_SC_CLK_TCK);
+    const double cpuSeconds = static_cast<double>(after->cpuTicks - before->cpuTicks) /
+                              static_cast<double>(sysconf(_SC_CLK_TCK));
     EXPECT_LT(cpuSeconds, 0.2) << "CPU time used in two seconds at the prompt";
     EXPECT_EQ(ProcessesWhere(ChildOf, *door), std::vector<pid_t>{}) << "children of the door";
 

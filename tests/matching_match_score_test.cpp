@@ -107,7 +107,7 @@ public:
     }
 
 private:
-    unsigned Below(unsigned bound) { return rng_() % bound; }
+    unsigned Below(std::size_t bound) { return static_cast<unsigned>(rng_() % bound); }
 
     char Letter(std::string_view alphabet) { return alphabet[Below(alphabet.size())]; }
 
@@ -232,9 +232,9 @@ TEST(ScoreCeiling, NeverRulesOutAScoreThatReachesTheThreshold) {
         const auto [text1, text2] = pairs.Next();
         const int score = ScoreOf(text1, text2);
         ScoreCeiling ceiling(text1);
-        for (std::int16_t threshold : {score, static_cast<int>(score - 1), 75}) {
+        for (const int threshold : {score, score - 1, 75}) {
             if (score >= threshold) {
-                ASSERT_TRUE(ceiling.CanReach(text2, threshold))
+                ASSERT_TRUE(ceiling.CanReach(text2, static_cast<std::int16_t>(threshold)))
                     << text1 << " / " << text2 << " at " << threshold;
             }
         }

@@ -23,7 +23,7 @@ void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
 }
 
 void FakeConsole::PutGlyph(int row, int column, std::uint8_t byte, int colour) {
-    cells_[row - 1][column - 1] = Cell{byte, colour};
+    cells_[Index(row)][Index(column)] = Cell{byte, colour};
     if (!history_.empty() && lastHistoryRow_ != row) {
         history_ += '\n';  // a new row, or the same one after a scroll or a clear
     }
@@ -58,7 +58,7 @@ int FakeConsole::ReadKey() {
 
 std::string FakeConsole::RowText(int row) const {
     std::string text;
-    for (const Cell& cell : cells_[row - 1]) {
+    for (const Cell& cell : cells_[Index(row)]) {
         text += static_cast<char>(cell.glyph);
     }
     text.erase(text.find_last_not_of(' ') + 1);

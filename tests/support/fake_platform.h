@@ -47,13 +47,16 @@ public:
     void Type(std::string_view keys) { keys_ += keys; }
     // Row 1..25 as its glyph bytes, trailing blanks dropped.
     std::string RowText(int row) const;
-    const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+    const Cell& At(int row, int column) const { return cells_[Index(row)][Index(column)]; }
     int CursorRow() const { return cursorRow_; }
     int CursorColumn() const { return cursorColumn_; }
     // Everything ever painted, in order, one row per line: handy when rows have scrolled away.
     const std::string& History() const { return history_; }
 
 private:
+    // Where row or column n (counted from 1) sits in the cells.
+    static std::size_t Index(int n) { return static_cast<std::size_t>(n - 1); }
+
     std::array<std::array<Cell, kColumns>, kRows> cells_{};
     int cursorRow_ = 1;
     int cursorColumn_ = 1;

@@ -22,7 +22,7 @@ inline std::string ReferenceSoundKey(std::string_view text) {
             byte = static_cast<char>(byte - 32);
         }
         if (byte >= 'A' && byte <= 'Z') {
-            byte = ReferenceSoundCodes[byte - 'A'];
+            byte = ReferenceSoundCodes[static_cast<std::size_t>(byte - 'A')];
             if (byte != '0' && byte != previous) {
                 key += byte;
             }
