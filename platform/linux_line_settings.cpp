@@ -11,8 +11,6 @@
 namespace quivex::platform::host {
 namespace {
 
-constexpr std::int16_t kHardwareFlow = 2;
-
 struct StandardRate {
     std::int32_t bitsPerSecond;
     speed_t code;
@@ -44,7 +42,7 @@ termios RawSettings(termios settings, const LineSettings& wanted) {
     settings.c_iflag &= ~static_cast<tcflag_t>(IXOFF | IXANY | INPCK);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     settings.c_cflag |= CS8 | CREAD | CLOCAL;
-    if (wanted.flow == kHardwareFlow) {
+    if (wanted.flow == FlowControl::kRtsCts) {
         settings.c_cflag |= CRTSCTS;
     }
     settings.c_cc[VMIN] = 1;

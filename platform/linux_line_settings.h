@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/serial_port.h"
+
 #include <termios.h>
 
 #include <cstdint>
@@ -9,7 +11,7 @@ namespace quivex::platform::host {
 
 struct LineSettings {
     std::int32_t baud;
-    std::int16_t flow;
+    FlowControl flow;
 };
 
 // One descriptor of the link and what it looked like before the link took it.

@@ -3,21 +3,11 @@
 #include "terminal/call_end.h"
 
 namespace quivex {
-namespace {
 
-constexpr std::int16_t kDataBits = 8;
-constexpr std::int16_t kNoParity = 0;
-constexpr std::int16_t kCarrierWatchMode = 2;
-
-}  // namespace
-
-void CallerLink::OpenCallerLink(const LineRequest& request) {
-    std::int16_t irq = request.irq;
+void CallerLink::OpenCallerLink(const platform::LineRequest& request) {
     opened_ = true;
-    line_.SerialOpen(request.port, irq, kDataBits, kNoParity, request.baud, request.flow,
-                     request.driverMode);
+    line_.SerialOpen(request);
     watchArmed_ = true;
-    line_.SerialSetCarrierMode(kCarrierWatchMode);
 }
 
 void CallerLink::PollCarrierEvent() {

@@ -340,6 +340,11 @@ TEST_P(E2eHangUpAtTheWorstMoment, EndsWithinASecondSilentlyAndGivesTheLinesBack)
     if (TheMoment() == Moment::kMidListing) {
         // The rest of the page may still reach the sysop's screen, but no farewell.
         EXPECT_TRUE(ShowsOnlyTheListing());
+        if (TheWay() == Way::kHangUp) {
+            // The listing goes on there up to the page pause, whose input then ends the call.
+            EXPECT_EQ(session->Screen().RowText(session->Screen().Cursor().first), kMorePrompt)
+                << session->Dump();
+        }
     } else {
         EXPECT_EQ(ScreenRows(session->Screen()), shownBefore) << "nothing more is shown\n"
                                                               << session->Dump();

@@ -19,33 +19,23 @@
 
 #include "platform/linux_serial_port.h"
 #include "platform/linux_signals.h"
+#include "support/line_test_support.h"
 
 namespace quivex::platform::host {
 namespace {
 
-constexpr const char* kMissingDevice = "/nonexistent/quivex-serial";
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr int kGiveUpMs = 5000;
-constexpr int kTakeTries = 100;
+using quivex::testing::DoorSignalHandling;
+using quivex::testing::EveryByteValue;
+using quivex::testing::kCaseName;
+using quivex::testing::kTakeTries;
+using quivex::testing::Pattern;
+using quivex::testing::ReadUpTo;
+using quivex::testing::TakeFromLine;
+using quivex::testing::WriteAll;
 
+constexpr const char* kMissingDevice = "/nonexistent/quivex-serial";
 std::string ComVariable(int com) {
     return "QUIVEX_COM" + std::to_string(com);
-}
-
-std::string EveryByteValue() {
-    std::string bytes;
-    for (int value = 0; value < 256; ++value) {
-        bytes += static_cast<char>(value);
-    }
-    return bytes;
-}
-
-std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(i % 251);
-    }
-    return bytes;
 }
 
 std::string Describe(const termios& settings) {
@@ -66,58 +56,9 @@ termios SettingsOf(int fd) {
     return settings;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        pollfd room{fd, POLLOUT, 0};
-        if (poll(&room, 1, kGiveUpMs) <= 0) {
-            return;
-        }
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        }
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-}
-
-std::string ReadUpTo(int fd, std::size_t count) {
-    std::string bytes;
-    std::array<char, 4096> chunk{};
-    while (bytes.size() < count) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (poll(&waiting, 1, kGiveUpMs) <= 0) {
-            break;
-        }
-        const ssize_t n = read(fd, chunk.data(), std::min(chunk.size(), count - bytes.size()));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
-std::string TakeFromLine(LinuxSerialPort& line, std::size_t count) {
-    std::string bytes;
-    for (int tries = 0; bytes.size() < count && tries < kTakeTries;) {
-        if (line.SerialCharWaiting()) {
-            bytes += static_cast<char>(line.SerialReadChar());
-        } else {
-            ++tries;
-        }
-    }
-    return bytes;
-}
-
 void OpenCom(LinuxSerialPort& line, std::int16_t port, std::int32_t baud = 9600,
-             std::int16_t flow = 0) {
-    std::int16_t irq = 0;
-    line.SerialOpen(port, irq, 8, 0, baud, flow, false);
+             FlowControl flow = FlowControl::kNone) {
+    line.SerialOpen({.port = port, .baud = baud, .flow = flow});
 }
 
 // A pseudo-terminal pair: the line is the slave, the test is the caller on the master.
@@ -170,29 +111,6 @@ private:
     std::string slavePath_;
 };
 
-// Installs the door's signal handling for one test and puts the previous handling back.
-class DoorSignalHandling {
-public:
-    DoorSignalHandling() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            sigaction(kSignals[i], nullptr, &saved_[i]);
-        }
-        InstallSignalHandling();
-    }
-    ~DoorSignalHandling() {
-        ResetHangupSignal();
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            sigaction(kSignals[i], &saved_[i], nullptr);
-        }
-    }
-    DoorSignalHandling(const DoorSignalHandling&) = delete;
-    DoorSignalHandling& operator=(const DoorSignalHandling&) = delete;
-
-private:
-    static constexpr std::array<int, 5> kSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE};
-    std::array<struct sigaction, kSignals.size()> saved_{};
-};
-
 class LinuxSerialTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,8 +137,6 @@ protected:
 template <class Case>
 class LinuxSerialTableTest : public LinuxSerialTest, public ::testing::WithParamInterface<Case> {};
 
-const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
-
 TEST_F(LinuxSerialTest, OpenSetsTheLineRaw) {
     OpenCom(line_, 1);
     ASSERT_TRUE(line_.IsOpen());
@@ -234,7 +150,7 @@ TEST_F(LinuxSerialTest, OpenSetsTheLineRaw) {
 struct LineSettingsCase {
     const char* name;
     std::int32_t baud;
-    std::int16_t flow;
+    FlowControl flow;
     speed_t expectedSpeed;
     bool expectHardwareFlow;
 };
@@ -251,12 +167,14 @@ TEST_P(LinuxSerialSettingsTable, RateAndFlowControlAreSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxSerialSettingsTable,
-    ::testing::Values(LineSettingsCase{"Standard9600NoFlow", 9600, 0, B9600, false},
-                      LineSettingsCase{"Standard19200CtsRts", 19200, 2, B19200, true},
-                      LineSettingsCase{"Between9600And19200TieGoesFaster", 14400, 0, B19200, false},
-                      LineSettingsCase{"NearerTo9600", 12000, 0, B9600, false},
-                      LineSettingsCase{"ModemRate33600", 33600, 2, B38400, true},
-                      LineSettingsCase{"Above57600", 100000, 0, B115200, false}),
+    ::testing::Values(
+        LineSettingsCase{"Standard9600NoFlow", 9600, FlowControl::kNone, B9600, false},
+        LineSettingsCase{"Standard19200CtsRts", 19200, FlowControl::kRtsCts, B19200, true},
+        LineSettingsCase{"Between9600And19200TieGoesFaster", 14400, FlowControl::kNone, B19200,
+                         false},
+        LineSettingsCase{"NearerTo9600", 12000, FlowControl::kNone, B9600, false},
+        LineSettingsCase{"ModemRate33600", 33600, FlowControl::kRtsCts, B38400, true},
+        LineSettingsCase{"Above57600", 100000, FlowControl::kNone, B115200, false}),
     kCaseName);
 
 TEST_F(LinuxSerialTest, EveryByteValuePassesUnchangedBothWays) {
@@ -315,7 +233,6 @@ enum class Probe { kCharWaiting, kSend, kCarrierLostOnly };
 
 struct HangupCase {
     const char* name;
-    std::int16_t carrierMode;
     Probe probe;
     bool expectEvent;
 };
@@ -324,7 +241,6 @@ using LinuxSerialHangupTable = LinuxSerialTableTest<HangupCase>;
 
 TEST_P(LinuxSerialHangupTable, CallerHangingUpIsCarrierLoss) {
     OpenCom(line_, 1);
-    line_.SerialSetCarrierMode(GetParam().carrierMode);
     pty_.CallerHangsUp();
     switch (GetParam().probe) {
         case Probe::kCharWaiting:
@@ -343,11 +259,9 @@ TEST_P(LinuxSerialHangupTable, CallerHangingUpIsCarrierLoss) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxSerialHangupTable,
-    ::testing::Values(HangupCase{"NoticedWhilePolling", 2, Probe::kCharWaiting, true},
-                      HangupCase{"NoticedWhileSending", 2, Probe::kSend, true},
-                      HangupCase{"NotYetFoundIsNotReported", 2, Probe::kCarrierLostOnly, false},
-                      HangupCase{"PollingUnwatchedRaisesNoEvent", 0, Probe::kCharWaiting, false},
-                      HangupCase{"SendingUnwatchedRaisesNoEvent", 0, Probe::kSend, false}),
+    ::testing::Values(HangupCase{"NoticedWhilePolling", Probe::kCharWaiting, true},
+                      HangupCase{"NoticedWhileSending", Probe::kSend, true},
+                      HangupCase{"NotYetFoundIsNotReported", Probe::kCarrierLostOnly, false}),
     kCaseName);
 
 struct SignalCase {
@@ -385,7 +299,7 @@ TEST_P(LinuxSerialGiveBackTable, CloseGivesTheSettingsBackExactlyAsFound) {
     ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &found), 0);
     const termios before = pty_.SlaveSettings();
 
-    OpenCom(line_, 1, 38400, 2);
+    OpenCom(line_, 1, 38400, FlowControl::kRtsCts);
     ASSERT_NE(Describe(pty_.SlaveSettings()), Describe(before));
     line_.SerialSend("bye");
     EXPECT_EQ(pty_.CallerReceives(3), "bye");
@@ -417,10 +331,8 @@ struct DriverRateCase {
 using LinuxSerialDriverRateTable = LinuxSerialTableTest<DriverRateCase>;
 
 TEST_P(LinuxSerialDriverRateTable, OnlyTheDriverRatesOpen) {
-    std::int16_t irq = 5;
-    line_.SerialOpen(1, irq, 8, 0, GetParam().baud, 0, true);
+    line_.SerialOpen({.port = 1, .irq = 5, .baud = GetParam().baud, .driverMode = true});
     EXPECT_EQ(line_.IsOpen(), GetParam().accepted);
-    EXPECT_EQ(irq, GetParam().accepted ? 5 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialDriverRateTable,

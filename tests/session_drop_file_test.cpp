@@ -92,7 +92,7 @@ TEST_F(DoorTest, ANumberLineFollowedByAWordShiftsEveryLaterLine) {
     EXPECT_EQ(Info().flowControl, 0);   // "0" read as the flow line
     EXPECT_EQ(Info().boardName, "X");
     // Port 0: nothing arrives, and the inactivity guard ends the call.
-    EXPECT_EQ(fake.serial.openedPort, 0);
+    EXPECT_EQ(fake.serial.opened.port, 0);
     EXPECT_NE(Info().exitMessage.find("Keyboard input timeout!"), std::string::npos);
 }
 
@@ -120,7 +120,7 @@ TEST_F(DoorTest, ALevelOutOfRangeEndsThroughTheErrorExit) {
 TEST_F(DoorTest, AMissingDropFileStopsWithItsMessage) {
     WriteStandardConfig();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(ScreenRows(), std::vector<std::string>{"I can't find the TRIBBS.SYS drop file!"});
+    EXPECT_EQ(ScreenRows(), std::vector<std::string>{kNoDropFile});
     EXPECT_EQ(fake.files.openFiles, 0);
     EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT"));
 }

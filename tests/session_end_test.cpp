@@ -243,8 +243,8 @@ TEST_F(SessionEndTest, APortAddressWithItsIrqOpensTheLine) {
     WriteUsers({});
     fake.serial.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(fake.serial.openedPort, 0x3F8);
-    EXPECT_EQ(fake.serial.openedIrq, 4);
+    EXPECT_EQ(fake.serial.opened.port, 0x3F8);
+    EXPECT_EQ(fake.serial.opened.irq, 4);
     ExpectFarewellOnBothSides("Thanks for using Quivex, Returning to Test Board", true);
 }
 
@@ -307,12 +307,8 @@ public:
     int closeFailures = 0;            // so many closes fail before one succeeds
     int closeAttempts = 0;
 
-    void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                    std::int16_t parity, std::int32_t baud, std::int16_t flow,
-                    bool driverMode) override {
-        line_.SerialOpen(port, irq, dataBits, parity, baud, flow, driverMode);
-    }
-    void SerialSetCarrierMode(std::int16_t mode) override { line_.SerialSetCarrierMode(mode); }
+    void SerialOpen(const platform::LineRequest& request) override { line_.SerialOpen(request); }
+    std::string Describe() const override { return line_.Describe(); }
     void SerialSend(std::string_view bytes) override {
         if (!failSendsHolding.empty() && bytes.find(failSendsHolding) != std::string_view::npos) {
             throw RunTimeError("the line failed");
@@ -344,7 +340,8 @@ private:
 class ScriptedLineTest : public SessionEndTest {
 protected:
     ScriptedSerial line{fake.serial};
-    platform::Platform host{fake.clock, fake.console, fake.speaker, fake.files, line};
+    platform::Platform host{fake.clock, fake.console, fake.speaker,
+                            fake.files, line,         fake.environment};
 
     int RunFailing() { return RunOn(host, ""); }
     int TimesShown(const std::string& text) const {
@@ -431,7 +428,9 @@ protected:
         fake.serial.sent.clear();
     }
     void RunPromptLoop() {
-        RunToTheEnd(session, [this] { PromptLoop(session.info, session.terminal, session.users); });
+        RunToTheEnd(session, [this] {
+            PromptLoop({session.info, session.terminal, session.users, session.log, fake.clock});
+        });
     }
 };
 

@@ -33,8 +33,7 @@ protected:
         session.info.minutesLeft = minutesLeft;
         session.info.boardName = std::move(board);
         session.info.startTime = platform::ClockSeconds(fake.clock);
-        std::int16_t irq = 0;
-        fake.serial.SerialOpen(1, irq, 8, 0, 38400, 2, false);
+        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
         screens.BuildTermCodes();
         fake.serial.sent.clear();
         fake.serial.sends.clear();

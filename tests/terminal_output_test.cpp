@@ -49,8 +49,7 @@ protected:
         session.info.localMode = caller == Caller::kLocal;
         session.info.ansi = caller != Caller::kPlain;
         // Open even for a local session: only the session's own flag may keep bytes off the line.
-        std::int16_t irq = 0;
-        fake.serial.SerialOpen(1, irq, 8, 0, 38400, 2, false);
+        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
         screens.BuildTermCodes();
     }
     void ForgetWhatWasSent() {

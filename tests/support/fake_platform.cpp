@@ -167,16 +167,31 @@ void FakeSerial::HangUpAt(double atSeconds) {
     hangUpAt_ = atSeconds;
 }
 
-void FakeSerial::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t, std::int16_t,
-                            std::int32_t baud, std::int16_t flow, bool driverMode) {
+void FakeSerial::SerialOpen(const LineRequest& request) {
     ++openCalls;
-    openedPort = port;
-    openedIrq = irq;
-    openedBaud = baud;
-    openedFlow = flow;
-    openedDriverMode = driverMode;
-    carrierMode = 2;
-    open_ = port != 0;
+    opened = request;
+    open_ = request.port != 0;
+}
+
+std::unique_ptr<EventLog> FakeFiles::OpenEventLog(std::string_view hostPath) {
+    // The stamp is the machine's business; the lines are what the door decides.
+    class Log : public EventLog {
+    public:
+        explicit Log(std::vector<std::string>& lines) : lines_(lines) {}
+        void Append(std::string_view line) override { lines_.emplace_back(line); }
+
+    private:
+        std::vector<std::string>& lines_;
+    };
+    return std::make_unique<Log>(logs[std::string(hostPath)]);
+}
+
+std::optional<std::string> FakeEnvironment::Variable(std::string_view name) {
+    const auto found = variables.find(name);
+    if (found == variables.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 bool FakeSerial::CarrierGone() const {
@@ -187,7 +202,7 @@ void FakeSerial::SerialSend(std::string_view bytes) {
     if (!open_) {
         return;
     }
-    if (carrierMode == 2 && CarrierGone()) {
+    if (CarrierGone()) {
         eventPending_ = true;
         return;
     }
@@ -198,7 +213,7 @@ void FakeSerial::SerialSend(std::string_view bytes) {
 bool FakeSerial::SerialCharWaiting() {
     // Looks, waits one step as the real line does when nothing is there, and looks again.
     for (int look = 0; look < 2; ++look) {
-        if (open_ && carrierMode == 2 && CarrierGone()) {
+        if (open_ && CarrierGone()) {
             eventPending_ = true;
             return false;
         }

@@ -18,6 +18,7 @@ namespace quivex::platform::fake {
 class FakeClock : public Clock {
 public:
     TimeOfDay Now() override;
+    double SteadySeconds() override { return seconds_; }
     void Set(int hours, int minutes, int seconds, int hundredths = 0);
     void Advance(double seconds) { seconds_ += seconds; }
     double Seconds() const { return seconds_; }
@@ -84,8 +85,11 @@ public:
     bool FindOrdinaryFile(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;
+    std::unique_ptr<EventLog> OpenEventLog(std::string_view hostPath) override;
 
     int openFiles = 0;  // files opened and not yet closed
+    // Every line appended to an event log, under the path it was opened with.
+    std::map<std::string, std::vector<std::string>> logs;
 
 private:
     static std::string Key(std::string_view dosPath);
@@ -103,16 +107,14 @@ public:
     void HangUpAt(double atSeconds);
     void HangUpNow() { HangUpAt(clock_.Seconds()); }
 
-    void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                    std::int16_t parity, std::int32_t baud, std::int16_t flow,
-                    bool driverMode) override;
-    void SerialSetCarrierMode(std::int16_t mode) override { carrierMode = mode; }
+    void SerialOpen(const LineRequest& request) override;
     void SerialSend(std::string_view bytes) override;
     bool SerialCharWaiting() override;
     std::uint8_t SerialReadChar() override;
     bool SerialCarrierLost() override;
     void SerialClose() override;
     bool IsOpen() const override { return open_; }
+    std::string Describe() const override { return open_ ? "the fake line" : "none"; }
     bool CarrierEventPending() const override { return eventPending_; }
     void ClearCarrierEvent() override { eventPending_ = false; }
 
@@ -120,12 +122,7 @@ public:
     std::vector<std::string> sends;  // the same, one entry per send
     int openCalls = 0;
     int closeCalls = 0;
-    std::int16_t openedPort = 0;
-    std::int16_t openedIrq = 0;
-    std::int32_t openedBaud = 0;
-    std::int16_t openedFlow = 0;
-    bool openedDriverMode = false;
-    std::int16_t carrierMode = 0;
+    LineRequest opened;     // the last request
     double idleStep = 0.1;  // how far the clock moves while the door waits for a byte
 
 private:
@@ -143,6 +140,13 @@ private:
     bool eventPending_ = false;
 };
 
+// Variables the test sets.
+class FakeEnvironment : public Environment {
+public:
+    std::optional<std::string> Variable(std::string_view name) override;
+    std::map<std::string, std::string, std::less<>> variables;
+};
+
 // All the fakes, wired together.
 struct FakePlatform {
     FakeClock clock;
@@ -150,7 +154,8 @@ struct FakePlatform {
     FakeSpeaker speaker;
     FakeFiles files;
     FakeSerial serial{clock};
-    Platform platform{clock, console, speaker, files, serial};
+    FakeEnvironment environment;
+    Platform platform{clock, console, speaker, files, serial, environment};
 };
 
 }  // namespace quivex::platform::fake
