@@ -148,7 +148,7 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
         if (!line) {
             continue;
         }
-        terminal.screens.ShowLine(Style::kListing, *line);
+        terminal.screens.ShowUsersLine(Style::kListing, *line);
         ++counts.usersListed;
         if (++pageLineCounter >= kLinesPerPage) {
             pageLineCounter = 0;
