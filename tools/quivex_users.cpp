@@ -1,26 +1,37 @@
-// quivex-users: makes a board's users file from a plain list of users, and lists any users file
-// in that same form, so a sysop can set up a test board or look into a real one.
+// quivex-users: makes a board's users file from a plain list of users or from the board's own
+// user base, and lists any users file in the list's form, so a sysop can set up a test board,
+// keep a real one's users file fresh, or look into it.
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "search/users_file.h"
 #include "session/run_time_error.h"
+#include "tools/import/user_base_kind.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using quivex::kRecordSize;
 
 constexpr int kExitOk = 0;
@@ -29,6 +40,7 @@ constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "Usage: quivex-users build LIST USERS.DAT\n"
+    "       quivex-users import KIND SOURCE USERS.DAT\n"
     "       quivex-users list USERS.DAT\n"
     "\n"
     "build  writes a users file of 256-byte records from LIST, one user a line, in order:\n"
@@ -36,23 +48,46 @@ constexpr char kUsage[] =
     "       level is a number from -32768 to 32767; out and deleted are 0/1 or n/y; the\n"
     "       last three may be left out (0). Blank lines and lines starting with # are\n"
     "       skipped. LIST is UTF-8; the records hold the texts in code page 437.\n"
+    "import writes a users file of the users in the board's own user base SOURCE, in its\n"
+    "       order, leaving deleted users out. KIND is the board: synchronet (user.tab, or\n"
+    "       user.dat before 3.20), wwiv (user.lst), enigma (user.sqlite3), mystic (users.dat),\n"
+    "       maximus (user.db), or auto to tell it from the source's name and content.\n"
+    "       SOURCE is only read. Texts longer than their field are cut.\n"
     "list   prints every record of USERS.DAT in that form, each after a \"# n\" line with\n"
     "       its record number, so that the output can be built again.\n"
     "\n"
+    "build and import write the new file beside USERS.DAT and rename it over it, so a door\n"
+    "reading the old one never sees half a file.\n"
+    "\n"
     "Exit codes: 0 done, 1 bad input (the message says where), 2 usage.\n";
+
+// The values of one record of the users file, texts in code page 437.
+struct RecordValues {
+    std::string name;
+    std::string alias;
+    std::string city;
+    std::string lastCall;
+    std::uint16_t level = 0;
+    std::uint16_t out = 0;
+    std::uint16_t deleted = 0;
+};
+// What a text too long for its field gets: a refusal (a list the sysop wrote) or a cut (a board
+// whose fields are wider than the record's).
+enum class LongText { kRefuse, kCut };
 
 // The text columns of a list line, in their order there. A text and its NUL must fit in the
 // room before the next field of the record.
 struct TextColumn {
     const char* label;
+    std::string RecordValues::*text;
     int position;
     int nextPosition;
 };
 constexpr std::array<TextColumn, 4> kTextColumns = {{
-    {"name", quivex::kNamePos, quivex::kCityPos},
-    {"alias", quivex::kAliasPos, static_cast<int>(kRecordSize) + 1},
-    {"city", quivex::kCityPos, quivex::kLastCallPos},
-    {"last call", quivex::kLastCallPos, quivex::kSecLevelPos},
+    {"name", &RecordValues::name, quivex::kNamePos, quivex::kCityPos},
+    {"alias", &RecordValues::alias, quivex::kAliasPos, static_cast<int>(kRecordSize) + 1},
+    {"city", &RecordValues::city, quivex::kCityPos, quivex::kLastCallPos},
+    {"last call", &RecordValues::lastCall, quivex::kLastCallPos, quivex::kSecLevelPos},
 }};
 constexpr std::size_t kMinColumns = kTextColumns.size();
 constexpr std::size_t kMaxColumns = kMinColumns + 3;  // level, out, deleted
@@ -170,28 +205,91 @@ void PutWord(std::string& record, int position, std::uint16_t value) {
     record[static_cast<std::size_t>(position)] = static_cast<char>(value >> 8);
 }
 
+// The 256-byte record: each text NUL-ended in its place, the words low byte first, every other
+// byte 0.
+std::string RecordBytes(const RecordValues& values, LongText longText) {
+    std::string record(kRecordSize, '\0');
+    for (const TextColumn& column : kTextColumns) {
+        const std::string& text = values.*column.text;
+        const auto room = static_cast<std::size_t>(column.nextPosition - column.position - 1);
+        if (text.size() > room && longText == LongText::kRefuse) {
+            throw BadInput(std::string("the ") + column.label + " is " +
+                           std::to_string(text.size()) + " bytes; at most " + std::to_string(room) +
+                           " fit");
+        }
+        record.replace(static_cast<std::size_t>(column.position - 1), std::min(text.size(), room),
+                       text);
+    }
+    PutWord(record, quivex::kSecLevelPos, values.level);
+    PutWord(record, quivex::kOutFlagPos, values.out);
+    PutWord(record, quivex::kDelFlagPos, values.deleted);
+    return record;
+}
+
 std::string RecordFromLine(std::string_view line) {
     const std::vector<std::string_view> columns = SplitColumns(line);
     if (columns.size() < kMinColumns || columns.size() > kMaxColumns) {
         throw BadInput("expected name|alias|city|last call, then optionally |level|out|deleted");
     }
-    std::string record(kRecordSize, '\0');
+    RecordValues values;
     for (std::size_t i = 0; i < kTextColumns.size(); ++i) {
-        const TextColumn& column = kTextColumns[i];
-        const std::string text = Cp437FromUtf8(columns[i]);
-        const auto room = static_cast<std::size_t>(column.nextPosition - column.position - 1);
-        if (text.size() > room) {
-            throw BadInput(std::string("the ") + column.label + " is " +
-                           std::to_string(text.size()) + " bytes; at most " + std::to_string(room) +
-                           " fit");
-        }
-        record.replace(static_cast<std::size_t>(column.position - 1), text.size(), text);
+        values.*kTextColumns[i].text = Cp437FromUtf8(columns[i]);
     }
     auto columnOrEmpty = [&columns](std::size_t i) { return i < columns.size() ? columns[i] : ""; };
-    PutWord(record, quivex::kSecLevelPos, static_cast<std::uint16_t>(ParseLevel(columnOrEmpty(4))));
-    PutWord(record, quivex::kOutFlagPos, ParseFlag(columnOrEmpty(5), "out"));
-    PutWord(record, quivex::kDelFlagPos, ParseFlag(columnOrEmpty(6), "deleted"));
-    return record;
+    values.level = static_cast<std::uint16_t>(ParseLevel(columnOrEmpty(4)));
+    values.out = ParseFlag(columnOrEmpty(5), "out");
+    values.deleted = ParseFlag(columnOrEmpty(6), "deleted");
+    return RecordBytes(values, LongText::kRefuse);
+}
+
+// A name beside the target that no other writer picks: two imports at once (two nodes) each
+// write a file of their own.
+fs::path NameBeside(const fs::path& target) {
+    static std::random_device entropy;
+    const std::uint64_t token = std::uint64_t{entropy()} << 32 | entropy();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
+    fs::path beside = target;
+    beside += std::string(".") + hex + ".new";
+    return beside;
+}
+
+// The new file gets the old one's permissions, when there is an old one.
+void TakePermissions(const fs::path& old, const fs::path& made, std::error_code& error) {
+    const fs::file_status status = fs::status(old, error);
+    if (status.type() == fs::file_type::not_found) {
+        error.clear();
+    } else if (!error) {
+        fs::permissions(made, status.permissions(), error);
+    }
+}
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The new file is written beside the old one and renamed over it, so a door reading the users
+// file sees the old one or the new one whole. It takes the old file's permissions.
+void ReplaceFile(const fs::path& target, std::string_view bytes) {
+    const fs::path beside = NameBeside(target);
+    File out(std::fopen(beside.c_str(), "wbx"), std::fclose);  // "x": never someone else's
+    if (!out) {
+        throw BadInput("cannot create " + beside.string() + ": " + std::strerror(errno));
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    const bool closed = std::fclose(out.release()) == 0;
+    std::error_code error;
+    if (!written || !closed) {
+        error = std::error_code(errno, std::generic_category());
+    } else {
+        TakePermissions(target, beside, error);
+        if (!error) {
+            fs::rename(beside, target, error);
+        }
+    }
+    if (error) {
+        std::error_code ignored;
+        fs::remove(beside, ignored);
+        throw BadInput("cannot write " + target.string() + ": " + error.message());
+    }
 }
 
 // Every record is made before the users file is touched, so a bad list leaves it as it was.
@@ -212,11 +310,41 @@ void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
             throw BadInput(listPath + ":" + std::to_string(lineNumber) + ": " + error.what());
         }
     }
-    std::ofstream out(usersPath, std::ios::binary | std::ios::trunc);
-    out.write(records.data(), static_cast<std::streamsize>(records.size()));
-    if (!out.flush()) {
-        throw BadInput("cannot write " + usersPath);
+    ReplaceFile(usersPath, records);
+}
+
+// ---- import ---------------------------------------------------------------------------------
+
+RecordValues ValuesOf(const quivex::import::BoardUser& user) {
+    return {user.name,  user.alias,
+            user.city,  user.lastCall,
+            user.level, static_cast<std::uint16_t>(user.out ? 1 : 0),
+            0};
+}
+
+// The whole user base is read before the users file is touched, so a bad source leaves it as it
+// was.
+void ImportUsersFile(const std::string& kindWord, const fs::path& source,
+                     const fs::path& usersPath) {
+    namespace import = quivex::import;
+    const std::optional<import::UserBaseKind> named = import::KindNamed(kindWord);
+    if (!named && kindWord != "auto") {
+        throw BadInput("\"" + kindWord +
+                       "\" is no kind of user base: synchronet, wwiv, enigma, mystic, maximus or "
+                       "auto");
     }
+    std::string records;
+    try {
+        const auto users =
+            import::ReadUserBase(named ? *named : import::DetectKind(source), source);
+        records.reserve(users.size() * kRecordSize);
+        for (const import::BoardUser& user : users) {
+            records += RecordBytes(ValuesOf(user), LongText::kCut);
+        }
+    } catch (const import::UserBaseError& error) {
+        throw BadInput(error.what());
+    }
+    ReplaceFile(usersPath, records);
 }
 
 // ---- list -----------------------------------------------------------------------------------
@@ -295,6 +423,10 @@ int Run(const std::vector<std::string>& args) {
     }
     if (args.size() == 3 && args[0] == "build") {
         BuildUsersFile(args[1], args[2]);
+        return kExitOk;
+    }
+    if (args.size() == 4 && args[0] == "import") {
+        ImportUsersFile(args[1], args[2], args[3]);
         return kExitOk;
     }
     if (args.size() == 2 && args[0] == "list") {
