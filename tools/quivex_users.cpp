@@ -217,8 +217,8 @@ std::string RecordBytes(const RecordValues& values, LongText longText) {
                            std::to_string(text.size()) + " bytes; at most " + std::to_string(room) +
                            " fit");
         }
-        record.replace(static_cast<std::size_t>(column.position - 1), std::min(text.size(), room),
-                       text);
+        const std::size_t kept = std::min(text.size(), room);
+        record.replace(static_cast<std::size_t>(column.position - 1), kept, text, 0, kept);
     }
     PutWord(record, quivex::kSecLevelPos, values.level);
     PutWord(record, quivex::kOutFlagPos, values.out);
