@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -264,33 +264,63 @@ void TakePermissions(const fs::path& old, const fs::path& made, std::error_code&
     }
 }
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// The new file is written beside the old one and renamed over it, so a door reading the users
-// file sees the old one or the new one whole. It takes the old file's permissions.
-void ReplaceFile(const fs::path& target, std::string_view bytes) {
-    const fs::path beside = NameBeside(target);
-    File out(std::fopen(beside.c_str(), "wbx"), std::fclose);  // "x": never someone else's
-    if (!out) {
-        throw BadInput("cannot create " + beside.string() + ": " + std::strerror(errno));
+// A new file written beside the target and renamed over it, so that a door reading the users
+// file sees the old one or the new one whole. Until Commit() it is only the file beside, which
+// goes away with the object.
+class FileBeside {
+public:
+    explicit FileBeside(const fs::path& target)
+        : target_(target),
+          beside_(NameBeside(target)),
+          out_(std::fopen(beside_.c_str(), "wbx")) {  // "x": never someone else's
+        if (out_ == nullptr) {
+            throw BadInput("cannot create " + beside_.string() + ": " + std::strerror(errno));
+        }
+        std::setvbuf(out_, nullptr, _IOFBF, kBufferBytes);
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    const bool closed = std::fclose(out.release()) == 0;
-    std::error_code error;
-    if (!written || !closed) {
-        error = std::error_code(errno, std::generic_category());
-    } else {
-        TakePermissions(target, beside, error);
-        if (!error) {
-            fs::rename(beside, target, error);
+    ~FileBeside() {
+        if (out_ != nullptr) {
+            std::fclose(out_);
+        }
+        if (!committed_) {
+            std::error_code ignored;
+            fs::remove(beside_, ignored);
         }
     }
-    if (error) {
-        std::error_code ignored;
-        fs::remove(beside, ignored);
-        throw BadInput("cannot write " + target.string() + ": " + error.message());
+    FileBeside(const FileBeside&) = delete;
+    FileBeside& operator=(const FileBeside&) = delete;
+
+    void Write(std::string_view bytes) {
+        written_ = written_ && std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size();
     }
-}
+
+    // The new file takes the old one's permissions and its place.
+    void Commit() {
+        const bool closed = std::fclose(std::exchange(out_, nullptr)) == 0;
+        std::error_code error;
+        if (!written_ || !closed) {
+            error = std::error_code(errno, std::generic_category());
+        } else {
+            TakePermissions(target_, beside_, error);
+            if (!error) {
+                fs::rename(beside_, target_, error);
+            }
+        }
+        if (error) {
+            throw BadInput("cannot write " + target_.string() + ": " + error.message());
+        }
+        committed_ = true;
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 1 << 20;
+
+    fs::path target_;
+    fs::path beside_;
+    std::FILE* out_;
+    bool written_ = true;
+    bool committed_ = false;
+};
 
 // Every record is made before the users file is touched, so a bad list leaves it as it was.
 void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
@@ -310,7 +340,9 @@ void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
             throw BadInput(listPath + ":" + std::to_string(lineNumber) + ": " + error.what());
         }
     }
-    ReplaceFile(usersPath, records);
+    FileBeside out(usersPath);
+    out.Write(records);
+    out.Commit();
 }
 
 // ---- import ---------------------------------------------------------------------------------
@@ -333,18 +365,17 @@ void ImportUsersFile(const std::string& kindWord, const fs::path& source,
                        "\" is no kind of user base: synchronet, wwiv, enigma, mystic, maximus or "
                        "auto");
     }
-    std::string records;
+    std::vector<import::BoardUser> users;
     try {
-        const auto users =
-            import::ReadUserBase(named ? *named : import::DetectKind(source), source);
-        records.reserve(users.size() * kRecordSize);
-        for (const import::BoardUser& user : users) {
-            records += RecordBytes(ValuesOf(user), LongText::kCut);
-        }
+        users = import::ReadUserBase(named ? *named : import::DetectKind(source), source);
     } catch (const import::UserBaseError& error) {
         throw BadInput(error.what());
     }
-    ReplaceFile(usersPath, records);
+    FileBeside out(usersPath);
+    for (const import::BoardUser& user : users) {
+        out.Write(RecordBytes(ValuesOf(user), LongText::kCut));
+    }
+    out.Commit();
 }
 
 // ---- list -----------------------------------------------------------------------------------

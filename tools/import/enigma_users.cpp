@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "tools/import/sqlite_source.h"
 #include "tools/import/user_field_values.h"
@@ -41,56 +41,100 @@ std::string EnigmaCallDate(std::string_view timestamp) {
     return CallDate(*year, *month, *day);
 }
 
-struct Enigma {
-    std::vector<BoardUser> users;
-    std::unordered_map<std::int64_t, std::size_t> indexOfId;
+// The users in the order of their numbers, found by number. Properties and group members come
+// mostly in that same order, so the user after the last one found is tried before a search.
+class Enigma {
+public:
+    void Reserve(std::size_t count) {
+        users_.reserve(count);
+        ids_.reserve(count);
+    }
+
+    // Ids come in rising order.
+    BoardUser& Add(std::int64_t id) {
+        ids_.push_back(id);
+        return users_.emplace_back();
+    }
+
+    BoardUser* Find(std::int64_t id) {
+        if (next_ < ids_.size() && ids_[next_] == id) {
+            return &users_[next_++];
+        }
+        if (next_ > 0 && ids_[next_ - 1] == id) {
+            return &users_[next_ - 1];
+        }
+        const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
+        if (found == ids_.end() || *found != id) {
+            return nullptr;
+        }
+        next_ = static_cast<std::size_t>(found - ids_.begin()) + 1;
+        return &users_[next_ - 1];
+    }
+
+    void Rewind() { next_ = 0; }
+
+    // The handle stands in for a real name the user never gave.
+    std::vector<BoardUser> TakeUsers() {
+        for (BoardUser& user : users_) {
+            if (user.name.empty()) {
+                user.name = user.alias;
+            }
+        }
+        return std::move(users_);
+    }
+
+private:
+    std::vector<BoardUser> users_;
+    std::vector<std::int64_t> ids_;
+    std::size_t next_ = 0;
 };
 
 void ReadAccounts(SqliteSource& db, Enigma& base) {
+    db.ForEachRow("SELECT count(*) FROM user", [&base](const SqliteRow& row) {
+        base.Reserve(static_cast<std::size_t>(row.Integer(0)));
+    });
     db.ForEachRow("SELECT id, user_name FROM user ORDER BY id", [&base](const SqliteRow& row) {
         const std::int64_t id = row.Integer(0);
-        base.indexOfId.emplace(id, base.users.size());
-        BoardUser& user = base.users.emplace_back();
-        user.name = user.alias = row.Text(1);
+        BoardUser& user = base.Add(id);
+        user.alias = row.Text(1);
         user.level = id == kRootUserId ? kSysopLevel : kOtherLevel;
     });
 }
 
 void ReadProperties(SqliteSource& db, Enigma& base) {
+    base.Rewind();
     db.ForEachRow(
         "SELECT user_id, prop_name, prop_value FROM user_property WHERE prop_name IN "
         "('real_name', 'location', 'last_login_timestamp', 'account_status')",
         [&base](const SqliteRow& row) {
-            const auto found = base.indexOfId.find(row.Integer(0));
-            if (found == base.indexOfId.end()) {
+            BoardUser* user = base.Find(row.Integer(0));
+            if (user == nullptr) {
                 return;
             }
-            BoardUser& user = base.users[found->second];
             const std::string_view property = row.Text(1);
             const std::string_view value = row.Text(2);
-            if (property == "real_name" && !value.empty()) {
-                user.name = value;
+            if (property == "real_name") {
+                user->name = value;
             } else if (property == "location") {
-                user.city = value;
+                user->city = value;
             } else if (property == "last_login_timestamp") {
-                user.lastCall = EnigmaCallDate(value);
+                user->lastCall = EnigmaCallDate(value);
             } else if (property == "account_status") {
-                user.out = IsOutStatus(value);
+                user->out = IsOutStatus(value);
             }
         });
 }
 
 void ReadGroups(SqliteSource& db, Enigma& base) {
+    base.Rewind();
     db.ForEachRow(
         "SELECT user_id, group_name FROM user_group_member WHERE group_name IN ('sysops', "
         "'users')",
         [&base](const SqliteRow& row) {
-            const auto found = base.indexOfId.find(row.Integer(0));
-            if (found == base.indexOfId.end()) {
-                return;
+            if (BoardUser* user = base.Find(row.Integer(0))) {
+                user->level =
+                    std::max(user->level, row.Text(1) == "sysops" ? kSysopLevel : kUserLevel);
             }
-            std::uint16_t& level = base.users[found->second].level;
-            level = std::max(level, row.Text(1) == "sysops" ? kSysopLevel : kUserLevel);
         });
 }
 
@@ -105,7 +149,7 @@ std::vector<BoardUser> ReadEnigmaUsers(const fs::path& source) {
     ReadAccounts(db, base);
     ReadProperties(db, base);
     ReadGroups(db, base);
-    return std::move(base.users);
+    return base.TakeUsers();
 }
 
 }  // namespace quivex::import

@@ -76,10 +76,12 @@ SqliteSource::SqliteSource(const fs::path& source) : source_(source) {
     }
     try {
         if (sqlite3_open_v2(OpenUri(source, header).c_str(), &db_,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             Fail("cannot open");
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
+
         if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
             Fail("cannot read");
         }
