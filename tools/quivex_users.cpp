@@ -2,37 +2,39 @@
 // user base, and lists any users file in the list's form, so a sysop can set up a test board,
 // keep a real one's users file fresh, or look into it.
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
-#include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "search/users_file.h"
 #include "session/run_time_error.h"
+#include "tools/bad_input.h"
+#include "tools/file_beside.h"
 #include "tools/import/user_base_kind.h"
+#include "tools/users_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using quivex::kRecordSize;
+using quivex::tools::BadInput;
+using quivex::tools::FileBeside;
+using quivex::tools::kTextColumns;
+using quivex::tools::LongText;
+using quivex::tools::RecordBytes;
+using quivex::tools::RecordValues;
+using quivex::tools::TextColumn;
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 1;
@@ -61,40 +63,8 @@ constexpr char kUsage[] =
     "\n"
     "Exit codes: 0 done, 1 bad input (the message says where), 2 usage.\n";
 
-// The values of one record of the users file, texts in code page 437.
-struct RecordValues {
-    std::string name;
-    std::string alias;
-    std::string city;
-    std::string lastCall;
-    std::uint16_t level = 0;
-    std::uint16_t out = 0;
-    std::uint16_t deleted = 0;
-};
-// What a text too long for its field gets: a refusal (a list the sysop wrote) or a cut (a board
-// whose fields are wider than the record's).
-enum class LongText { kRefuse, kCut };
-
-// The text columns of a list line, in their order there. A text and its NUL must fit in the
-// room before the next field of the record.
-struct TextColumn {
-    const char* label;
-    std::string RecordValues::*text;
-    int position;
-    int nextPosition;
-};
-constexpr std::array<TextColumn, 4> kTextColumns = {{
-    {"name", &RecordValues::name, quivex::kNamePos, quivex::kCityPos},
-    {"alias", &RecordValues::alias, quivex::kAliasPos, static_cast<int>(kRecordSize) + 1},
-    {"city", &RecordValues::city, quivex::kCityPos, quivex::kLastCallPos},
-    {"last call", &RecordValues::lastCall, quivex::kLastCallPos, quivex::kSecLevelPos},
-}};
 constexpr std::size_t kMinColumns = kTextColumns.size();
 constexpr std::size_t kMaxColumns = kMinColumns + 3;  // level, out, deleted
-
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -200,32 +170,6 @@ std::uint16_t ParseFlag(std::string_view column, const char* label) {
                    "\" is not 0/1 or n/y");
 }
 
-void PutWord(std::string& record, int position, std::uint16_t value) {
-    record[static_cast<std::size_t>(position - 1)] = static_cast<char>(value & 0xFF);
-    record[static_cast<std::size_t>(position)] = static_cast<char>(value >> 8);
-}
-
-// The 256-byte record: each text NUL-ended in its place, the words low byte first, every other
-// byte 0.
-std::string RecordBytes(const RecordValues& values, LongText longText) {
-    std::string record(kRecordSize, '\0');
-    for (const TextColumn& column : kTextColumns) {
-        const std::string& text = values.*column.text;
-        const auto room = static_cast<std::size_t>(column.nextPosition - column.position - 1);
-        if (text.size() > room && longText == LongText::kRefuse) {
-            throw BadInput(std::string("the ") + column.label + " is " +
-                           std::to_string(text.size()) + " bytes; at most " + std::to_string(room) +
-                           " fit");
-        }
-        const std::size_t kept = std::min(text.size(), room);
-        record.replace(static_cast<std::size_t>(column.position - 1), kept, text, 0, kept);
-    }
-    PutWord(record, quivex::kSecLevelPos, values.level);
-    PutWord(record, quivex::kOutFlagPos, values.out);
-    PutWord(record, quivex::kDelFlagPos, values.deleted);
-    return record;
-}
-
 std::string RecordFromLine(std::string_view line) {
     const std::vector<std::string_view> columns = SplitColumns(line);
     if (columns.size() < kMinColumns || columns.size() > kMaxColumns) {
@@ -241,86 +185,6 @@ std::string RecordFromLine(std::string_view line) {
     values.deleted = ParseFlag(columnOrEmpty(6), "deleted");
     return RecordBytes(values, LongText::kRefuse);
 }
-
-// A name beside the target that no other writer picks: two imports at once (two nodes) each
-// write a file of their own.
-fs::path NameBeside(const fs::path& target) {
-    static std::random_device entropy;
-    const std::uint64_t token = std::uint64_t{entropy()} << 32 | entropy();
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
-    fs::path beside = target;
-    beside += std::string(".") + hex + ".new";
-    return beside;
-}
-
-// The new file gets the old one's permissions, when there is an old one.
-void TakePermissions(const fs::path& old, const fs::path& made, std::error_code& error) {
-    const fs::file_status status = fs::status(old, error);
-    if (status.type() == fs::file_type::not_found) {
-        error.clear();
-    } else if (!error) {
-        fs::permissions(made, status.permissions(), error);
-    }
-}
-
-// A new file written beside the target and renamed over it, so that a door reading the users
-// file sees the old one or the new one whole. Until Commit() it is only the file beside, which
-// goes away with the object.
-class FileBeside {
-public:
-    explicit FileBeside(const fs::path& target)
-        : target_(target),
-          beside_(NameBeside(target)),
-          out_(std::fopen(beside_.c_str(), "wbx")) {  // "x": never someone else's
-        if (out_ == nullptr) {
-            throw BadInput("cannot create " + beside_.string() + ": " + std::strerror(errno));
-        }
-        std::setvbuf(out_, nullptr, _IOFBF, kBufferBytes);
-    }
-    ~FileBeside() {
-        if (out_ != nullptr) {
-            std::fclose(out_);
-        }
-        if (!committed_) {
-            std::error_code ignored;
-            fs::remove(beside_, ignored);
-        }
-    }
-    FileBeside(const FileBeside&) = delete;
-    FileBeside& operator=(const FileBeside&) = delete;
-
-    void Write(std::string_view bytes) {
-        written_ = written_ && std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size();
-    }
-
-    // The new file takes the old one's permissions and its place.
-    void Commit() {
-        const bool closed = std::fclose(std::exchange(out_, nullptr)) == 0;
-        std::error_code error;
-        if (!written_ || !closed) {
-            error = std::error_code(errno, std::generic_category());
-        } else {
-            TakePermissions(target_, beside_, error);
-            if (!error) {
-                fs::rename(beside_, target_, error);
-            }
-        }
-        if (error) {
-            throw BadInput("cannot write " + target_.string() + ": " + error.message());
-        }
-        committed_ = true;
-    }
-
-private:
-    static constexpr std::size_t kBufferBytes = 1 << 20;
-
-    fs::path target_;
-    fs::path beside_;
-    std::FILE* out_;
-    bool written_ = true;
-    bool committed_ = false;
-};
 
 // Every record is made before the users file is touched, so a bad list leaves it as it was.
 void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
