@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
-targets=(text_reads drop_file user_record query matching)
+targets=(text_reads drop_file user_record query matching import_synchronet import_wwiv import_enigma
+    import_mystic import_maximus)
 build=build/fuzz
 artifacts=$build/artifacts
 

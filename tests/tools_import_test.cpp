@@ -385,6 +385,27 @@ TEST_F(UsersToolTest, ImportRefusesAKindItDoesNotKnow) {
     EXPECT_FALSE(fs::exists(PathOf("USERS.DAT")));
 }
 
+TEST_F(UsersToolTest, ImportIntoAFolderThatIsNotThereSaysSo) {
+    WriteUserBase(UserBaseFormat::kWwiv, PathOf("user.lst"), BaseUsersOf(kTable));
+    const ToolRun run = Tool("import wwiv user.lst NOFOLDER/USERS.DAT");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("cannot create NOFOLDER/USERS.DAT."), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("No such file or directory"), std::string::npos) << run.errors;
+}
+
+TEST_F(UsersToolTest, TheNewUsersFileKeepsTheOldOnesPermissions) {
+    WriteUserBase(UserBaseFormat::kWwiv, PathOf("user.lst"), BaseUsersOf(kTable));
+    folder.WriteFile("USERS.DAT", "as it was");
+    const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(PathOf("USERS.DAT"), kept);
+
+    ASSERT_EQ(Tool("import wwiv user.lst USERS.DAT").exitCode, 0);
+
+    EXPECT_EQ(fs::status(PathOf("USERS.DAT")).permissions(), kept);
+    EXPECT_NE(Contents("USERS.DAT"), "as it was");
+}
+
 // ---- imports while doors read ----------------------------------------------------------------
 
 std::vector<BaseUser> ManyUsers(int count, const std::string& prefix) {

@@ -211,13 +211,6 @@ void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
 
 // ---- import ---------------------------------------------------------------------------------
 
-RecordValues ValuesOf(const quivex::import::BoardUser& user) {
-    return {user.name,  user.alias,
-            user.city,  user.lastCall,
-            user.level, static_cast<std::uint16_t>(user.out ? 1 : 0),
-            0};
-}
-
 // The whole user base is read before the users file is touched, so a bad source leaves it as it
 // was.
 void ImportUsersFile(const std::string& kindWord, const fs::path& source,
@@ -237,7 +230,7 @@ void ImportUsersFile(const std::string& kindWord, const fs::path& source,
     }
     FileBeside out(usersPath);
     for (const import::BoardUser& user : users) {
-        out.Write(RecordBytes(ValuesOf(user), LongText::kCut));
+        out.Write(RecordBytes(quivex::tools::RecordValuesOf(user), LongText::kCut));
     }
     out.Commit();
 }

@@ -14,6 +14,11 @@ void PutWord(std::string& record, int position, std::uint16_t value) {
 
 }  // namespace
 
+RecordValues RecordValuesOf(const import::BoardUser& user) {
+    return {user.name,     user.alias, user.city,
+            user.lastCall, user.level, static_cast<std::uint16_t>(user.out ? 1 : 0)};
+}
+
 std::string RecordBytes(const RecordValues& values, LongText longText) {
     std::string record(kRecordSize, '\0');
     for (const TextColumn& column : kTextColumns) {

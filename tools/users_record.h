@@ -8,6 +8,7 @@
 #include <string>
 
 #include "search/users_file.h"
+#include "tools/import/board_user.h"
 
 namespace quivex::tools {
 
@@ -42,6 +43,9 @@ constexpr std::array<TextColumn, 4> kTextColumns = {{
     {"city", &RecordValues::city, kCityPos, kLastCallPos},
     {"last call", &RecordValues::lastCall, kLastCallPos, kSecLevelPos},
 }};
+
+// A board's user as a record's values: never deleted, since the import leaves deleted users out.
+RecordValues RecordValuesOf(const import::BoardUser& user);
 
 // The record: each text NUL-ended in its place, the words low byte first, every other byte 0.
 // BadInput naming the field for a text too long under LongText::kRefuse.

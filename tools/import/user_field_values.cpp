@@ -55,6 +55,9 @@ std::optional<std::int64_t> NumberIn(std::string_view text, int base) {
         return std::nullopt;
     }
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) {
+        text.remove_prefix(2);
+    }
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc() || end != text.data() + text.size()) {

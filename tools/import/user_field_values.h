@@ -19,7 +19,8 @@ std::string UtcCallDate(std::int64_t unixTime);
 // The number that `count` decimal digits at `offset` of the text make; none when they are not
 // all digits.
 std::optional<int> DigitsAt(std::string_view text, std::size_t offset, std::size_t count);
-// The whole text as a number in `base`, blanks around it allowed; none when it is not one.
+// The whole text as a number in `base`, blanks around it allowed (and 0x before hex digits); none
+// when it is not one.
 std::optional<std::int64_t> NumberIn(std::string_view text, int base);
 
 // A level in the record's 16 bits: -32768 to 65535 as they are, numbers beyond clamped.
