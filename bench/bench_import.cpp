@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "search/users_file.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/user_base_writers.h"
 #include "tools/import/user_base_kind.h"
 
@@ -63,27 +64,6 @@ std::vector<BaseUser> InventedUsers(int count) {
     return users;
 }
 
-// A folder of its own for the run, gone with it.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::random_device entropy;
-        path_ = fs::temp_directory_path() / ("quivex-bench-import-" + std::to_string(entropy()));
-        fs::create_directories(path_);
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 void ReadersAlone(benchmark::State& state, UserBaseFormat format, const fs::path& source) {
     const auto kind = *quivex::import::KindNamed(quivex::testing::FactsOf(format).kind);
     std::size_t users = 0;
@@ -128,7 +108,7 @@ int UsersFromArguments(int& argc, char** argv) {
 int main(int argc, char** argv) {
     const int count = UsersFromArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const BenchFolder folder;
+    const quivex::testing::ScratchFolder folder("quivex-bench-import");
     const std::vector<BaseUser> users = InventedUsers(count);
     for (const UserBaseFormat format : quivex::testing::kAllFormats) {
         const auto& facts = quivex::testing::FactsOf(format);

@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
 #include "search/users_file.h"
 #include "session/run_time_error.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/import/user_base_kind.h"
 #include "tools/users_record.h"
 
@@ -25,25 +24,8 @@ namespace quivex::fuzz {
 namespace fs = std::filesystem;
 
 // A folder of this process's own for the source files, made once and gone at exit.
-class SourceFolderOfRun {
-public:
-    SourceFolderOfRun() {
-        std::random_device entropy;
-        path_ = fs::temp_directory_path() / ("quivex-fuzz-" + std::to_string(entropy()));
-        fs::create_directories(path_);
-    }
-    ~SourceFolderOfRun() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 inline const fs::path& SourceFolder() {
-    static const SourceFolderOfRun folder;
+    static const testing::ScratchFolder folder("quivex-fuzz");
     return folder.Path();
 }
 

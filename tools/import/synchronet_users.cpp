@@ -75,22 +75,18 @@ std::optional<BoardUser> UserOfTabLine(const fs::path& source, std::string_view 
 
 constexpr std::size_t kDatRecordLength = 834;
 constexpr char kEtx = '\x03';
-struct DatField {
-    std::size_t offset;
-    std::size_t width;
-};
-constexpr DatField kDatAlias{0, 25};
-constexpr DatField kDatName{25, 25};
-constexpr DatField kDatLocation{276, 30};
-constexpr DatField kDatLastOn{354, 8};  // hex time_t
-constexpr DatField kDatLevel{497, 2};
-constexpr DatField kDatMisc{538, 8};  // hex
+constexpr FieldSpan kDatAlias{0, 25};
+constexpr FieldSpan kDatName{25, 25};
+constexpr FieldSpan kDatLocation{276, 30};
+constexpr FieldSpan kDatLastOn{354, 8};  // hex time_t
+constexpr FieldSpan kDatLevel{497, 2};
+constexpr FieldSpan kDatMisc{538, 8};  // hex
 
-std::string_view DatText(std::string_view record, DatField field) {
-    return TextField(record, field.offset, field.width, kEtx);
+std::string_view DatText(std::string_view record, FieldSpan field) {
+    return TextField(record, field, kEtx);
 }
 
-std::int64_t DatNumber(std::string_view record, DatField field, int base) {
+std::int64_t DatNumber(std::string_view record, FieldSpan field, int base) {
     return NumberIn(DatText(record, field), base).value_or(0);
 }
 

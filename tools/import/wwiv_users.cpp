@@ -13,22 +13,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kRecordLength = 1024;
-struct TextAt {
-    std::size_t offset;
-    std::size_t width;
-};
-constexpr TextAt kHandle{0, 31};
-constexpr TextAt kRealName{31, 21};
-constexpr TextAt kCity{116, 31};
-constexpr TextAt kState{147, 3};
-constexpr TextAt kLastOn{174, 9};  // MM/DD/YY
+constexpr FieldSpan kHandle{0, 31};
+constexpr FieldSpan kRealName{31, 21};
+constexpr FieldSpan kCity{116, 31};
+constexpr FieldSpan kState{147, 3};
+constexpr FieldSpan kLastOn{174, 9};  // MM/DD/YY
 constexpr std::size_t kInactOffset = 576;
 constexpr std::size_t kSlOffset = 584;
 constexpr std::uint8_t kInactDeleted = 0x01;
 constexpr std::uint8_t kInactInactive = 0x02;
 
-std::string_view Text(std::string_view record, TextAt field) {
-    return TextField(record, field.offset, field.width, '\0');
+std::string_view Text(std::string_view record, FieldSpan field) {
+    return TextField(record, field, '\0');
 }
 
 // "City, ST", or whichever of the two the user gave.
