@@ -101,28 +101,55 @@ void ReadAccounts(SqliteSource& db, Enigma& base) {
     });
 }
 
+// The properties the import takes; the table holds many more.
+enum class Property { kOther, kRealName, kLocation, kLastLogin, kStatus };
+
+Property PropertyNamed(std::string_view name) {
+    if (name == "real_name") {
+        return Property::kRealName;
+    }
+    if (name == "location") {
+        return Property::kLocation;
+    }
+    if (name == "last_login_timestamp") {
+        return Property::kLastLogin;
+    }
+    return name == "account_status" ? Property::kStatus : Property::kOther;
+}
+
+void Apply(Property property, std::string_view value, BoardUser& user) {
+    switch (property) {
+        case Property::kRealName:
+            user.name = value;
+            break;
+        case Property::kLocation:
+            user.city = value;
+            break;
+        case Property::kLastLogin:
+            user.lastCall = EnigmaCallDate(value);
+            break;
+        case Property::kStatus:
+            user.out = IsOutStatus(value);
+            break;
+        case Property::kOther:
+            break;
+    }
+}
+
+// Every row is read and the few properties picked here: SQLite's own test of the name costs
+// more than this one.
 void ReadProperties(SqliteSource& db, Enigma& base) {
     base.Rewind();
-    db.ForEachRow(
-        "SELECT user_id, prop_name, prop_value FROM user_property WHERE prop_name IN "
-        "('real_name', 'location', 'last_login_timestamp', 'account_status')",
-        [&base](const SqliteRow& row) {
-            BoardUser* user = base.Find(row.Integer(0));
-            if (user == nullptr) {
-                return;
-            }
-            const std::string_view property = row.Text(1);
-            const std::string_view value = row.Text(2);
-            if (property == "real_name") {
-                user->name = value;
-            } else if (property == "location") {
-                user->city = value;
-            } else if (property == "last_login_timestamp") {
-                user->lastCall = EnigmaCallDate(value);
-            } else if (property == "account_status") {
-                user->out = IsOutStatus(value);
-            }
-        });
+    db.ForEachRow("SELECT prop_name, user_id, prop_value FROM user_property",
+                  [&base](const SqliteRow& row) {
+                      const Property property = PropertyNamed(row.Text(0));
+                      if (property == Property::kOther) {
+                          return;
+                      }
+                      if (BoardUser* user = base.Find(row.Integer(1))) {
+                          Apply(property, row.Text(2), *user);
+                      }
+                  });
 }
 
 void ReadGroups(SqliteSource& db, Enigma& base) {
