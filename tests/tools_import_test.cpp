@@ -352,6 +352,11 @@ const BadSource kBadSources[] = {
     {"Missing", "auto", "user.tab", [](TempBoard&) {}, ": no such file"},
     {"AFolder", "mystic", "users.dat",
      [](TempBoard& t) { fs::create_directory(t.Folder() / "users.dat"); }, ": is not a file"},
+    {"DatabaseOfNoBoard", "auto", "user.db",
+     [](TempBoard& t) {
+         WriteSqliteDatabase(t.Folder() / "user.db", "CREATE TABLE config (name, value)");
+     },
+     ": is an SQLite database without the tables"},
     {"NeitherNameNorContentTell", "auto", "members.bin",
      [](TempBoard& t) { t.WriteFile("members.bin", std::string(3072, '\0')); },
      ": neither its name nor its content tells which board's user base it is"},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -303,6 +304,17 @@ std::string LocationOf(const BaseUser& user) {
         return user.city.empty() ? user.state : user.city;
     }
     return user.city + ", " + user.state;
+}
+
+void WriteSqliteDatabase(const fs::path& path, const char* sql) {
+    fs::remove(path);
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open(path.c_str(), &db);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close);
+    if (opened != SQLITE_OK) {
+        throw std::runtime_error("cannot make " + path.string());
+    }
+    Exec(db, sql);
 }
 
 OpenSqliteBase::OpenSqliteBase(UserBaseFormat format, const fs::path& path,

@@ -67,6 +67,9 @@ std::string LocationOf(const BaseUser& user);
 void WriteUserBase(UserBaseFormat format, const std::filesystem::path& path,
                    const std::vector<BaseUser>& users);
 
+// An SQLite database of the tables (and rows) that the SQL makes, as no board keeps one.
+void WriteSqliteDatabase(const std::filesystem::path& path, const char* sql);
+
 // An SQLite user base with the board's connection still open: its users sit in the -wal file,
 // not yet checkpointed, until the object goes.
 class OpenSqliteBase {

@@ -62,19 +62,13 @@ bool StartsWithTabLine(const fs::path& source) {
     return head.size() == kLine && head.find('\n') == kLine - 1;
 }
 
-std::optional<UserBaseKind> KindOfContent(const fs::path& source) {
-    if (IsSqliteDatabase(source)) {
-        SqliteSource db(source);
-        if (db.HasTable("user_property")) {
-            return UserBaseKind::kEnigma;
-        }
-        if (db.HasTable("users")) {
-            return UserBaseKind::kMaximus;
-        }
-        return std::nullopt;
+std::optional<UserBaseKind> KindOfTables(const fs::path& source) {
+    SqliteSource db(source);
+    if (db.HasTable("user_property")) {
+        return UserBaseKind::kEnigma;
     }
-    if (StartsWithTabLine(source)) {
-        return UserBaseKind::kSynchronet;
+    if (db.HasTable("users")) {
+        return UserBaseKind::kMaximus;
     }
     return std::nullopt;
 }
@@ -90,13 +84,23 @@ std::optional<UserBaseKind> KindNamed(std::string_view word) {
     return std::nullopt;
 }
 
+// A database's tables tell more than its name; the flat layouts are bare records, which only
+// their names tell apart, but for user.tab's lines.
 UserBaseKind DetectKind(const fs::path& source) {
     OpenSource(source);  // a missing or unreadable file says so, before any guess
+    if (IsSqliteDatabase(source)) {
+        if (const auto kind = KindOfTables(source)) {
+            return *kind;
+        }
+        throw UserBaseError(source,
+                            "is an SQLite database without the tables of ENiGMA's or "
+                            "Maximus NG's user base");
+    }
     if (const auto kind = KindOfName(source)) {
         return *kind;
     }
-    if (const auto kind = KindOfContent(source)) {
-        return *kind;
+    if (StartsWithTabLine(source)) {
+        return UserBaseKind::kSynchronet;
     }
     throw UserBaseError(source,
                         "neither its name nor its content tells which board's user base it is; "
