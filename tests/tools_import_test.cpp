@@ -125,33 +125,23 @@ std::vector<TestUser> ExpectedRecords(UserBaseFormat format, const std::vector<T
     return records;
 }
 
-// The text of a record's field, up to its NUL.
-std::string FieldAt(const std::string& record, int position) {
-    const std::string rest = record.substr(static_cast<std::size_t>(position - 1));
-    return rest.substr(0, rest.find('\0'));
-}
-
-int WordAt(const std::string& record, int position) {
-    const auto offset = static_cast<std::size_t>(position - 1);
-    return static_cast<unsigned char>(record[offset]) |
-           static_cast<unsigned char>(record[offset + 1]) << 8;
-}
-
 void ExpectRecords(const std::string& usersFile, const std::vector<TestUser>& expected) {
     ASSERT_EQ(usersFile.size(), expected.size() * kRecordSize);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("record " + std::to_string(i + 1));
-        const std::string record = usersFile.substr(i * kRecordSize, kRecordSize);
+        const std::string bytes = usersFile.substr(i * kRecordSize, kRecordSize);
+        UserRecord record;
+        std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
         const TestUser& user = expected[i];
-        EXPECT_EQ(FieldAt(record, kNamePos), user.name);
-        EXPECT_EQ(FieldAt(record, kAliasPos), user.alias);
-        EXPECT_EQ(FieldAt(record, kCityPos), user.city);
-        EXPECT_EQ(FieldAt(record, kLastCallPos), user.lastCall);
-        EXPECT_EQ(static_cast<std::int16_t>(WordAt(record, kSecLevelPos)), user.level);
-        EXPECT_EQ(WordAt(record, kOutFlagPos), user.outFlag);
-        EXPECT_EQ(WordAt(record, kDelFlagPos), 0);
+        EXPECT_EQ(FieldText(record, kNamePos), user.name);
+        EXPECT_EQ(FieldText(record, kAliasPos), user.alias);
+        EXPECT_EQ(FieldText(record, kCityPos), user.city);
+        EXPECT_EQ(FieldText(record, kLastCallPos), user.lastCall);
+        EXPECT_EQ(SecLevel(record), user.level);
+        EXPECT_EQ(IsOut(record), user.outFlag != 0);
+        EXPECT_FALSE(IsDel(record));
         // Every byte that no field holds is 0.
-        EXPECT_TRUE(SameBytes(RecordBytes(user), record));
+        EXPECT_TRUE(SameBytes(RecordBytes(user), bytes));
     }
 }
 
