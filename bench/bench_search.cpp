@@ -469,7 +469,8 @@ ScanOutcome CountListing(quivex::UsersFile& users, const quivex::SearchQuery& qu
     ScanOutcome outcome;
     bool stop = false;
     for (std::int32_t n = users.RecordCount(); n >= 1 && !stop; --n) {
-        if (quivex::RecordMatches(query, users.ReadRecord(n), stop)) {
+        const quivex::UserRecord* record = users.ReadRecord(n);
+        if (record != nullptr && quivex::RecordMatches(query, *record, stop)) {
             ++outcome.listed;
         }
         outcome.endedEarly = stop && n > 1;

@@ -85,6 +85,15 @@ void AppendColumn(std::string& line, std::string_view text, std::size_t width) {
     line.append(width - shown, ' ');
 }
 
+// The record's listing line when it matches; a record the file no longer holds does not.
+std::optional<std::string> MatchingLine(PreparedQuery& prepared, const UserRecord* record,
+                                        bool& stop) {
+    if (record == nullptr || !Matches(prepared, *record, stop)) {
+        return std::nullopt;
+    }
+    return ResultLine(*record);
+}
+
 void ShowHeader(Screens& screens) {
     screens.ShowLine(Style::kPrompt, kColumnHeader);
 }
@@ -140,15 +149,11 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
         ++counts.recordsRead;
         const std::optional<std::string> line =
             Naming([&] { return users.Where(number); },
-                   [&] {
-                       const UserRecord& record = users.ReadRecord(number);
-                       return Matches(prepared, record, stop) ? std::optional(ResultLine(record))
-                                                              : std::nullopt;
-                   });
+                   [&] { return MatchingLine(prepared, users.ReadRecord(number), stop); });
         if (!line) {
             continue;
         }
-        terminal.screens.ShowLine(Style::kListing, *line);
+        terminal.screens.ShowUsersLine(Style::kListing, *line);
         ++counts.usersListed;
         if (++pageLineCounter >= kLinesPerPage) {
             pageLineCounter = 0;

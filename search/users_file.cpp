@@ -30,15 +30,16 @@ void UsersFile::CloseUsersFile() {
     lastRequested_ = 0;
 }
 
+// Other nodes may shorten the file while a search runs: the records it no longer reaches are
+// held as missing, not as a failure.
 void UsersFile::LoadBlockEndingAt(std::int32_t n) {
     const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
     block_.resize(static_cast<std::size_t>(n - first + 1));
-    const std::size_t bytes = block_.size() * kRecordSize;
     auto* into = reinterpret_cast<std::uint8_t*>(block_.data());
-    if (file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, into, bytes) != bytes) {
-        blockFirst_ = 0;
-        throw RunTimeError("cannot read the user record");
-    }
+    blockFirst_ = 0;
+    const std::size_t read = file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize,
+                                           into, block_.size() * kRecordSize);
+    blockHeld_ = static_cast<std::int32_t>(read / kRecordSize);
     blockFirst_ = first;
 }
 
@@ -46,7 +47,7 @@ std::string UsersFile::Where(std::int32_t n) const {
     return path_ + " record " + std::to_string(n);
 }
 
-const UserRecord& UsersFile::ReadRecord(std::int32_t n) {
+const UserRecord* UsersFile::ReadRecord(std::int32_t n) {
     if (n < 1 || n > recordCount_) {
         throw RunTimeError("no such user record");
     }
@@ -54,7 +55,8 @@ const UserRecord& UsersFile::ReadRecord(std::int32_t n) {
         LoadBlockEndingAt(n);
     }
     lastRequested_ = n;
-    return block_[static_cast<std::size_t>(n - blockFirst_)];
+    const std::int32_t index = n - blockFirst_;
+    return index < blockHeld_ ? &block_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 }  // namespace quivex

@@ -40,6 +40,19 @@ void Screens::ShowLine(Style style, std::string_view text) {
     SendColouredLine(EntryOf(style), text);
 }
 
+void Screens::ShowUsersLine(Style style, std::string_view text) {
+    SetLocalColour(LocalColourOf(style));
+    ShowLocalLine(text);
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            c = '.';
+        }
+    }
+    SendColouredLine(EntryOf(style), shown);
+}
+
 void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
     if (session_.remote) {
         SendColouredLine(EntryOf(style), lines.front());

@@ -32,6 +32,10 @@ public:
 
     // Both screens.
     void ShowLine(Style style, std::string_view text);
+    // A line of what other users wrote (a record's fields): the sysop's screen shows every byte
+    // as its glyph, the caller's terminal gets "." for each byte it would act on (0-31, 127), so
+    // that no user's record is a control sequence on another caller's terminal.
+    void ShowUsersLine(Style style, std::string_view text);
     // The first line in the style; the caller's terminal keeps that colour for the others.
     void ShowBlock(Style style, std::span<const char* const> lines);
     void ShowPrompt(Style style, std::string_view text);

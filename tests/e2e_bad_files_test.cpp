@@ -237,6 +237,16 @@ std::vector<std::string> CallerPiecesOf(std::string_view sent) {
     return pieces;
 }
 
+// A listing line with every byte a terminal acts on shown as ".", as the caller is sent it.
+std::string AsTheCallerGetsIt(std::string line) {
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            c = '.';
+        }
+    }
+    return line;
+}
+
 class ProgramTexts {
 public:
     ProgramTexts(const std::string& boardName, std::string_view usersFile) {
@@ -260,6 +270,7 @@ public:
         for (std::size_t at = 0; at + kRecordSize <= usersFile.size(); at += kRecordSize) {
             if (const auto line = ListingLineOf(usersFile.substr(at, kRecordSize))) {
                 Add(*line);
+                Add(AsTheCallerGetsIt(*line));
             }
         }
     }

@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The door and the users tool need a compiler, CMake and libtelnet, nothing else.
-tools/install-build-deps.sh cmake make g++ pkg-config libtelnet-dev
+# The door and the users tool need a compiler, CMake, libtelnet and SQLite, nothing else.
+tools/install-build-deps.sh cmake make g++ pkg-config libtelnet-dev libsqlite3-dev
 
 cmake -S . -B build
 cmake --build build -j "$(($(nproc) < 8 ? $(nproc) : 8))" --target quivex quivex-users

@@ -50,6 +50,9 @@ void FakeConsole::ShowCursorAt(int row, int column) {
 }
 
 int FakeConsole::ReadKey() {
+    if (nextKey_ == 0 && onFirstKey) {
+        onFirstKey();
+    }
     if (nextKey_ >= keys_.size()) {
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,6 +47,8 @@ public:
     int ReadKey() override;
 
     void Type(std::string_view keys) { keys_ += keys; }
+    // Runs when the door first reads the keyboard: the world changing while the sysop types.
+    std::function<void()> onFirstKey;
     // Row 1..25 as its glyph bytes, trailing blanks dropped.
     std::string RowText(int row) const;
     const Cell& At(int row, int column) const { return cells_[Index(row)][Index(column)]; }
