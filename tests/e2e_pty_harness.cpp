@@ -58,20 +58,6 @@ std::string Utf8(std::uint32_t code) {
     return out;
 }
 
-// ASCII and the controls pass as they are; every other byte becomes its glyph.
-std::string Cp437AsUtf8(std::string_view bytes) {
-    std::string glyphs;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x7F) {
-            glyphs += c;
-        } else {
-            glyphs += platform::kCp437Glyphs[byte];
-        }
-    }
-    return glyphs;
-}
-
 bool SameRgb(const VTermColor& a, const VTermColor& b) {
     return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
 }
@@ -291,6 +277,19 @@ std::string TerminalScreen::Dump() const {
         }
     }
     return out.str();
+}
+
+std::string Cp437AsUtf8(std::string_view bytes) {
+    std::string glyphs;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x7F) {
+            glyphs += c;
+        } else {
+            glyphs += platform::kCp437Glyphs[byte];
+        }
+    }
+    return glyphs;
 }
 
 std::string ResultLineOf(const TestUser& user) {

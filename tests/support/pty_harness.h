@@ -120,6 +120,10 @@ inline const std::string kColumnHeader =
     std::string(3, ' ') + "Name" + std::string(16, ' ') + "Alias" + std::string(16, ' ') + "From" +
     std::string(17, ' ') + "Last" + std::string(3, ' ') + "Sec";
 
+// The bytes as a code page 437 terminal shows them, in UTF-8: ASCII and the controls as they
+// are, every other byte as its glyph.
+std::string Cp437AsUtf8(std::string_view bytes);
+
 // The listing's line for a user: name, alias and city each filled or cut to 21 columns, the last
 // call to 8, a blank, then Out, Del or the security level.
 std::string ResultLineOf(const TestUser& user);

@@ -1,0 +1,223 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/support/telnet_harness.h"
+
+namespace quivex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned char kIac = 255;
+constexpr unsigned char kDont = 254;
+constexpr unsigned char kDo = 253;
+constexpr unsigned char kWont = 252;
+constexpr unsigned char kWill = 251;
+constexpr unsigned char kSubnegotiation = 250;
+constexpr char kSubnegotiationEnd[] = "\xff\xf0";
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// The text in single quotes for the shell.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string Answer(unsigned char command, char option) {
+    return {static_cast<char>(kIac), static_cast<char>(command), option};
+}
+
+}  // namespace
+
+fs::path InstalledProgram(const fs::path& path, std::string& missing) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::is_regular_file(status) || access(path.c_str(), X_OK) != 0) {
+        missing += path.string() + " is not installed; ";
+        return {};
+    }
+    return path;
+}
+
+fs::path WriteBoardScript(TempBoard& board, const DropFileValues& drop) {
+    std::string dropLines;
+    for (const std::string& line : DropFileLines(drop)) {
+        dropLines += " " + Quoted(line);
+    }
+    const std::string script =
+        "#!/bin/sh\n"
+        "# The login program of the board's telnet server, started on the caller's terminal:\n"
+        "# that terminal is standard input, output and error, and the controlling terminal.\n"
+        "cd " +
+        Quoted(board.Folder().string()) +
+        " || exit 1\n"
+        "# The drop file of this call; COM port 1 (line 12) at a rate that is not 0 (line 13).\n"
+        "printf '%s\\r\\n'" +
+        dropLines +
+        " >TRIBBS.SYS\n"
+        "# COM1 is standard input and output.\n"
+        "QUIVEX_COM1=- exec " +
+        Quoted(QUIVEX_BINARY) + "\n";
+    board.WriteFile("board.sh", script);
+    const fs::path path = board.Folder() / "board.sh";
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    return path;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TelnetServer::TelnetServer(const fs::path& telnetd, const fs::path& loginProgram)
+    : telnetd_(telnetd), loginProgram_(loginProgram) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) {
+        ThrowSystemError("cannot make a socket");
+    }
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener_);
+        ThrowSystemError("cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+TelnetServer::~TelnetServer() {
+    server_.reset();
+    CloseIfOpen(listener_);
+}
+
+bool TelnetServer::Serve(Millis limit) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(limit.count())) <= 0) {
+        return false;
+    }
+    int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) {
+        return false;
+    }
+    server_ = std::make_unique<ChildProcess>(
+        ChildProcess::Start{.program = telnetd_,
+                            .args = {"--no-hostinfo", "--exec-login", loginProgram_.string()},
+                            .folder = loginProgram_.parent_path(),
+                            .standardInput = connection,
+                            .standardOutput = connection,
+                            .standardError = connection});
+    CloseIfOpen(connection);
+    return true;
+}
+
+ExitStatus TelnetServer::WaitForExit(Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    while (server_ && !server_->Ended() && RemainingMs(deadline) > 0) {
+        poll(nullptr, 0, kPollStepMs);
+    }
+    return server_ ? server_->Status() : ExitStatus{};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RawTelnetClient::RawTelnetClient(int port) : StreamEnd(Charset::kCp437) {
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    if (socket_ < 0 ||
+        connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        CloseIfOpen(socket_);
+        ThrowSystemError("cannot connect to 127.0.0.1:" + std::to_string(port));
+    }
+    fcntl(socket_, F_SETFL, O_NONBLOCK);
+}
+
+RawTelnetClient::~RawTelnetClient() {
+    CloseIfOpen(socket_);
+}
+
+void RawTelnetClient::Type(std::string_view bytes) {
+    std::string sent;
+    for (const char c : bytes) {
+        sent += c;
+        if (static_cast<unsigned char>(c) == kIac) {
+            sent += c;
+        }
+    }
+    WriteAll(socket_, sent);
+}
+
+bool RawTelnetClient::WaitForClose(Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!Ended() && RemainingMs(deadline) > 0) {
+        Pump(RemainingMs(deadline));
+    }
+    return Ended();
+}
+
+bool RawTelnetClient::ReadMore(int waitMs, std::string& into) {
+    const bool open = ReadAvailable(socket_, waitMs, network_);
+    TakeData(into);
+    return open;
+}
+
+void RawTelnetClient::TakeData(std::string& into) {
+    std::string answers;
+    std::size_t at = 0;
+    while (at < network_.size()) {
+        const auto byte = static_cast<unsigned char>(network_[at]);
+        if (byte != kIac) {
+            if (!(afterCr_ && byte == 0)) {
+                into += network_[at];
+            }
+            afterCr_ = byte == '\r';
+            ++at;
+            continue;
+        }
+        if (at + 1 == network_.size()) {
+            break;
+        }
+        const auto command = static_cast<unsigned char>(network_[at + 1]);
+        if (command == kIac) {
+            into += network_[at];
+            afterCr_ = false;
+            at += 2;
+        } else if (command >= kWill && command <= kDont) {
+            if (at + 2 == network_.size()) {
+                break;
+            }
+            // Nothing is agreed to; a refusal of a refusal would never end.
+            if (command == kDo) {
+                answers += Answer(kWont, network_[at + 2]);
+            } else if (command == kWill) {
+                answers += Answer(kDont, network_[at + 2]);
+            }
+            at += 3;
+        } else if (command == kSubnegotiation) {
+            const std::size_t end = network_.find(kSubnegotiationEnd, at + 2);
+            if (end == std::string::npos) {
+                break;
+            }
+            at = end + 2;
+        } else {
+            at += 2;
+        }
+    }
+    network_.erase(0, at);
+    WriteAll(socket_, answers);
+}
+
+}  // namespace quivex::testing
