@@ -30,15 +30,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "platform/linux_files.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
-#include "session/host.h"
-#include "session/session_state.h"
-#include "session/upper_case.h"
-#include "terminal/term_output.h"
+#include "session/door.h"
+#include "session/session.h"
+#include "tests/support/fake_platform.h"
+#include "text/upper_case.h"
 
 namespace {
 
@@ -433,29 +432,26 @@ struct InProcessHost {
 // A local session on the board, its users file open, as the door has it at its first prompt.
 class InProcessSession {
 public:
-    explicit InProcessSession(const fs::path& board) : binding_(host_.platform) {
-        quivex::sessionInfo = quivex::SessionInfo{};
-        quivex::sessionInfo.localMode = true;
-        quivex::sessionInfo.ansi = true;
-        quivex::sessionInfo.secSearchAllowed = true;
-        quivex::sessionInfo.mainDir = board.string() + "/";
-        quivex::OpenUsersFile(quivex::sessionInfo.mainDir);
-        quivex::BuildTermCodes();
+    // Started as the door starts a local session in the board's folder.
+    explicit InProcessSession(const fs::path& board) {
+        const fs::path before = fs::current_path();
+        fs::current_path(board);
+        quivex::StartUp(session_, "/L");
+        fs::current_path(before);
     }
-    ~InProcessSession() { quivex::CloseUsersFile(); }
     InProcessSession(const InProcessSession&) = delete;
     InProcessSession& operator=(const InProcessSession&) = delete;
 
     double TimeSearch(const quivex::SearchQuery& query) {
-        quivex::pageLineCounter = 0;
         const auto start = SteadyClock::now();
-        quivex::ScanAndList(query);
+        quivex::ScanAndList(session_.terminal, session_.users, query);
         return Milliseconds(SteadyClock::now() - start);
     }
+    quivex::UsersFile& Users() { return session_.users; }
 
 private:
     InProcessHost host_;
-    quivex::HostBinding binding_;
+    quivex::Session session_{host_.platform};
 };
 
 quivex::SearchQuery QueryOf(const BenchSearch& search) {
@@ -468,11 +464,11 @@ struct ScanOutcome {
 };
 
 // What the scan lists, counted apart from the timed runs.
-ScanOutcome CountListing(const quivex::SearchQuery& query) {
+ScanOutcome CountListing(quivex::UsersFile& users, const quivex::SearchQuery& query) {
     ScanOutcome outcome;
     bool stop = false;
-    for (std::int32_t n = quivex::RecordCount(); n >= 1 && !stop; --n) {
-        if (quivex::RecordMatches(query, quivex::ReadRecord(n), stop)) {
+    for (std::int32_t n = users.RecordCount(); n >= 1 && !stop; --n) {
+        if (quivex::RecordMatches(query, users.ReadRecord(n), stop)) {
             ++outcome.listed;
         }
         outcome.endedEarly = stop && n > 1;
@@ -669,7 +665,7 @@ void TimeInProcess(const fs::path& board, int repeats, SizeResult& result) {
     InProcessSession session(board);
     for (std::size_t s = 0; s < kSearches.size(); ++s) {
         const quivex::SearchQuery query = QueryOf(kSearches[s]);
-        result.searches[s].outcome = CountListing(query);
+        result.searches[s].outcome = CountListing(session.Users(), query);
         std::vector<double> samples;
         for (int i = 0; i < repeats; ++i) {
             samples.push_back(session.TimeSearch(query));

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/fake_platform.h"
 #include "session/door.h"
+#include "tests/support/fake_platform.h"
 
 // A failed check aborts, and libFuzzer keeps the input that made it fail.
 inline void Require(bool condition) {

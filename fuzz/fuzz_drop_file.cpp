@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
-#include "platform/fake_platform.h"
 #include "session/door.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 

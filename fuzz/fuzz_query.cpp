@@ -9,8 +9,8 @@
 #include "fuzz/fuzz_checks.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
-#include "session/upper_case.h"
 #include "tests/support/reference_matching.h"
+#include "text/upper_case.h"
 
 namespace {
 

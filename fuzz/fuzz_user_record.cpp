@@ -11,15 +11,15 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
-#include "platform/fake_platform.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
 #include "session/door.h"
-#include "session/number_rules.h"
-#include "session/run_time_error.h"
-#include "session/upper_case.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/reference_matching.h"
+#include "text/number_rules.h"
+#include "text/run_time_error.h"
+#include "text/upper_case.h"
 
 namespace {
 

@@ -16,4 +16,11 @@ public:
     virtual TimeOfDay Now() = 0;
 };
 
+// Seconds since midnight, to the hundredth, as the session's clocks count them.
+inline float ClockSeconds(Clock& clock) {
+    const TimeOfDay now = clock.Now();
+    return static_cast<float>((now.hours * 60 + now.minutes) * 60 + now.seconds) +
+           static_cast<float>(now.hundredths) / 100.0f;
+}
+
 }  // namespace quivex::platform

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,11 +21,10 @@ constexpr int kScreenWaitMs = 100;
 // No more than a terminal has room for once it reports room at all.
 constexpr std::size_t kScreenChunk = 256;
 
-bool SameDevice(int a, int b) {
-    struct stat sa {};
-    struct stat sb {};
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
+// /dev/tty names no device of its own, so it cannot be compared with the line: ask instead
+// whether the descriptor is the terminal that controls this program's session.
+bool IsControllingTerminal(int fd) {
+    return isatty(fd) == 1 && tcgetsid(fd) == getsid(0);
 }
 
 }  // namespace
@@ -164,12 +162,11 @@ void LinuxConsole::Bell() {
 void LinuxConsole::LeaveStandardIo() {
     Flush();
     screenFd_ = -1;
+    if (IsControllingTerminal(0) || IsControllingTerminal(1)) {
+        return;  // started as a board's pseudo-terminal starts a door: the sysop has no screen
+    }
     const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
-        return;
-    }
-    if (SameDevice(tty, 0) || SameDevice(tty, 1)) {
-        close(tty);
         return;
     }
     ownedScreenFd_ = tty;

@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/linux_line_settings.h"
+#include "platform/linux_serial_devices.h"
 #include "platform/linux_signals.h"
+#include "platform/linux_standard_io_line.h"
 #include "platform/termination.h"
 
 namespace quivex::platform::host {
@@ -30,38 +30,6 @@ constexpr std::size_t kReceiveLimit = 64 * 1024;
 // waited for.
 constexpr int kDrainLimitMs = 2000;
 constexpr int kDrainStepMs = 20;
-constexpr std::int16_t kWatchedCarrierMode = 2;
-constexpr std::int16_t kHardwareFlow = 2;
-constexpr const char* kStandardIo = "-";
-
-struct StandardRate {
-    std::int32_t bitsPerSecond;
-    speed_t code;
-};
-
-// Every rate termios can name. A requested rate that is not here becomes the nearest one (the
-// faster of two equally near), and a rate the device refuses the next nearest it takes.
-constexpr std::array<StandardRate, 30> kStandardRates{{
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},
-    {150, B150},         {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-}};
-
-// The rates a FOSSIL driver has codes for; it refuses any other.
-constexpr std::array<std::int32_t, 7> kDriverRates{300, 1200, 2400, 4800, 9600, 19200, 38400};
-
-// Base addresses of COM1 to COM4.
-constexpr std::array<std::uint16_t, 4> kComBases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
-
-struct LineSettings {
-    std::int32_t baud;
-    std::int16_t flow;
-};
 
 void Sleep(int ms) {
     poll(nullptr, 0, ms);
@@ -70,150 +38,6 @@ void Sleep(int ms) {
 void WaitFor(int fd, short events, int ms) {
     pollfd wait{fd, events, 0};
     poll(&wait, 1, ms);
-}
-
-bool IsDriverRate(std::int32_t baud) {
-    return std::find(kDriverRates.begin(), kDriverRates.end(), baud) != kDriverRates.end();
-}
-
-std::optional<int> ComNumber(std::int16_t port) {
-    if (port >= 1 && port <= 4) {
-        return port;
-    }
-    const auto base =
-        std::find(kComBases.begin(), kComBases.end(), static_cast<std::uint16_t>(port));
-    if (base == kComBases.end()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(base - kComBases.begin()) + 1;
-}
-
-std::string ComDevice(int number) {
-    const std::string variable = "QUIVEX_COM" + std::to_string(number);
-    const char* device = std::getenv(variable.c_str());
-    if (device != nullptr && *device != '\0') {
-        return device;
-    }
-    return "/dev/ttyS" + std::to_string(number - 1);
-}
-
-// The serial device whose I/O port the kernel reports as the address ("0x2E8" and the like).
-std::optional<std::string> DeviceAtAddress(std::uint16_t address) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (auto entry = fs::directory_iterator("/sys/class/tty", error);
-         !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        std::ifstream portFile(entry->path() / "port");
-        std::string text;
-        if (portFile >> text && std::strtoul(text.c_str(), nullptr, 0) == address) {
-            return "/dev/" + entry->path().filename().string();
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> DeviceFor(std::int16_t port) {
-    if (port == 0) {
-        return std::nullopt;
-    }
-    if (const std::optional<int> com = ComNumber(port)) {
-        return ComDevice(*com);
-    }
-    return DeviceAtAddress(static_cast<std::uint16_t>(port));
-}
-
-// Raw both ways so that every byte value passes unchanged; 8 data bits, no parity, one stop bit,
-// which is all the door asks for. CLOCAL stays on: the link watches DCD itself, so the kernel
-// never hangs the line up under the board, and the settings can still be given back after the
-// caller has gone. VMIN 1 makes an empty non-blocking read fail with EAGAIN, so a read of 0 bytes
-// can only mean a hung-up line.
-termios RawSettings(termios settings, const LineSettings& wanted) {
-    cfmakeraw(&settings);
-    settings.c_iflag &= ~static_cast<tcflag_t>(IXOFF | IXANY | INPCK);
-    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    settings.c_cflag |= CS8 | CREAD | CLOCAL;
-    if (wanted.flow == kHardwareFlow) {
-        settings.c_cflag |= CRTSCTS;
-    }
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-    return settings;
-}
-
-std::vector<StandardRate> RatesNearestFirst(std::int32_t baud) {
-    std::vector<StandardRate> rates(kStandardRates.begin(), kStandardRates.end());
-    const auto distance = [baud](const StandardRate& rate) {
-        return std::abs(static_cast<std::int64_t>(rate.bitsPerSecond) - baud);
-    };
-    std::stable_sort(rates.begin(), rates.end(), [&](const StandardRate& a, const StandardRate& b) {
-        return distance(a) < distance(b) ||
-               (distance(a) == distance(b) && a.bitsPerSecond > b.bitsPerSecond);
-    });
-    return rates;
-}
-
-// A driver that cannot make a rate takes the call but reports another one back.
-bool TookRate(int fd, speed_t code) {
-    termios now{};
-    return tcgetattr(fd, &now) == 0 && cfgetospeed(&now) == code && cfgetispeed(&now) == code;
-}
-
-void ApplyRawSettings(int fd, const termios& found, const LineSettings& wanted) {
-    termios raw = RawSettings(found, wanted);
-    for (const StandardRate& rate : RatesNearestFirst(wanted.baud)) {
-        cfsetospeed(&raw, rate.code);
-        cfsetispeed(&raw, rate.code);
-        if (tcsetattr(fd, TCSANOW, &raw) == 0 && TookRate(fd, rate.code)) {
-            return;
-        }
-    }
-}
-
-void RaiseDtrAndRts(int fd) {
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIS, &lines);
-}
-
-// One descriptor of the link and what it looked like before the link took it.
-struct Endpoint {
-    int fd = -1;
-    int fileFlags = 0;
-    std::optional<termios> settings;  // a terminal's
-    std::optional<int> modemLines;    // a serial device's
-};
-
-// Non-blocking, so that no wait is longer than the link chooses; pipes and sockets are used as
-// they are.
-std::optional<Endpoint> TakeOver(int fd, const LineSettings& wanted) {
-    Endpoint endpoint{fd, fcntl(fd, F_GETFL), std::nullopt, std::nullopt};
-    if (endpoint.fileFlags < 0) {
-        return std::nullopt;
-    }
-    fcntl(fd, F_SETFL, endpoint.fileFlags | O_NONBLOCK);
-    termios found{};
-    if (tcgetattr(fd, &found) == 0) {
-        endpoint.settings = found;
-        ApplyRawSettings(fd, found, wanted);
-    }
-    int lines = 0;
-    if (ioctl(fd, TIOCMGET, &lines) == 0) {
-        endpoint.modemLines = lines;
-        RaiseDtrAndRts(fd);  // may fail on a device without the lines; nothing depends on it
-    }
-    return endpoint;
-}
-
-void GiveBack(const Endpoint& endpoint, int when) {
-    if (endpoint.settings) {
-        tcsetattr(endpoint.fd, when, &*endpoint.settings);
-    }
-    if (endpoint.modemLines) {
-        int raisedByUs = (TIOCM_DTR | TIOCM_RTS) & ~*endpoint.modemLines;
-        if (raisedByUs != 0) {
-            ioctl(endpoint.fd, TIOCMBIC, &raisedByUs);
-        }
-    }
-    fcntl(endpoint.fd, F_SETFL, endpoint.fileFlags);
 }
 
 // An open link: a device the link opened itself, or standard input and output, which stay open.
@@ -234,18 +58,11 @@ public:
     }
 
     static std::unique_ptr<Line> OpenStandardIo(const LineSettings& wanted) {
-        std::optional<Endpoint> input = TakeOver(STDIN_FILENO, wanted);
-        if (!input) {
+        std::optional<std::vector<Endpoint>> standardIo = TakeOverStandardIo(wanted);
+        if (!standardIo) {
             return nullptr;
         }
-        // Taken in order and given back in reverse, so that two descriptors of one terminal
-        // end up exactly as found.
-        std::optional<Endpoint> output = TakeOver(STDOUT_FILENO, wanted);
-        if (!output) {
-            GiveBack(*input, TCSANOW);
-            return nullptr;
-        }
-        return std::unique_ptr<Line>(new Line({*input, *output}, false));
+        return std::unique_ptr<Line>(new Line(std::move(*standardIo), false));
     }
 
     ~Line() {
@@ -381,14 +198,9 @@ private:
 
 struct LinuxSerialPort::State {
     std::unique_ptr<Line> line;
-    std::int16_t carrierMode = 0;
     bool carrierEventPending = false;
 
-    void NoteCarrierLoss() {
-        if (carrierMode == kWatchedCarrierMode) {
-            carrierEventPending = true;
-        }
-    }
+    void NoteCarrierLoss() { carrierEventPending = true; }
 };
 
 LinuxSerialPort::LinuxSerialPort(std::function<void()> onStandardIo)
@@ -398,22 +210,18 @@ LinuxSerialPort::~LinuxSerialPort() {
     SerialClose();
 }
 
-// irq selects nothing here, since the kernel knows each device's interrupt.
-void LinuxSerialPort::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t /*dataBits*/,
-                                 std::int16_t /*parity*/, std::int32_t baud, std::int16_t flow,
-                                 bool driverMode) {
+// The request's irq selects nothing here, since the kernel knows each device's interrupt.
+void LinuxSerialPort::SerialOpen(const LineRequest& request) {
     SerialClose();
-    state_->carrierMode = kWatchedCarrierMode;
-    if (driverMode && !IsDriverRate(baud)) {
-        irq = 0;
+    if (request.driverMode && !IsDriverRate(request.baud)) {
         return;
     }
-    const std::optional<std::string> device = DeviceFor(port);
+    const std::optional<std::string> device = DeviceFor(request.port);
     if (!device) {
         return;
     }
-    const LineSettings wanted{baud, flow};
-    if (*device != kStandardIo) {
+    const LineSettings wanted{request.baud, request.flow};
+    if (!IsStandardIo(*device)) {
         state_->line = Line::OpenDevice(*device, wanted);
         return;
     }
@@ -421,10 +229,6 @@ void LinuxSerialPort::SerialOpen(std::int16_t port, std::int16_t& irq, std::int1
         onStandardIo_();
     }
     state_->line = Line::OpenStandardIo(wanted);
-}
-
-void LinuxSerialPort::SerialSetCarrierMode(std::int16_t mode) {
-    state_->carrierMode = mode;
 }
 
 void LinuxSerialPort::SerialSend(std::string_view bytes) {

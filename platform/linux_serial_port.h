@@ -19,10 +19,7 @@ public:
     LinuxSerialPort(const LinuxSerialPort&) = delete;
     LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
 
-    void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                    std::int16_t parity, std::int32_t baud, std::int16_t flow,
-                    bool driverMode) override;
-    void SerialSetCarrierMode(std::int16_t mode) override;
+    void SerialOpen(const LineRequest& request) override;
     void SerialSend(std::string_view bytes) override;
     bool SerialCharWaiting() override;
     std::uint8_t SerialReadChar() override;

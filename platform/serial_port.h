@@ -5,17 +5,25 @@
 
 namespace quivex::platform {
 
+enum class FlowControl { kNone, kRtsCts };
+
+// What the caller's line is opened with. Data bits, parity and stop bits are always 8N1.
+struct LineRequest {
+    std::int16_t port = 0;  // 1..4 for COM1..COM4, otherwise a UART base address; 0 opens nothing
+    std::int16_t irq = 0;   // goes with a base address; the kernel knows each device's own
+    std::int32_t baud = 0;
+    FlowControl flow = FlowControl::kNone;
+    bool driverMode = false;  // a FOSSIL driver's rule: only its seven rates are accepted
+};
+
 // The serial component that carries every byte to and from the caller.
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
 
-    // port: 1..4 for COM1..COM4, otherwise a UART base address; 0 opens nothing. In driver mode
-    // the driver's answer is written back into irq.
-    virtual void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                            std::int16_t parity, std::int32_t baud, std::int16_t flow,
-                            bool driverMode) = 0;
-    virtual void SerialSetCarrierMode(std::int16_t mode) = 0;
+    // Opens the line and watches its carrier from then on; a line that cannot be opened stays
+    // closed, and every operation on a closed line does nothing.
+    virtual void SerialOpen(const LineRequest& request) = 0;
     // Sends in order; when the carrier is gone, raises the carrier event and drops the rest.
     virtual void SerialSend(std::string_view bytes) = 0;
     // True when a received byte waits; false and the carrier event when the carrier is gone.

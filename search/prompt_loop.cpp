@@ -1,17 +1,13 @@
 #include "search/prompt_loop.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
-#include "session/session_end.h"
-#include "session/session_state.h"
-#include "terminal/caller_input.h"
-#include "terminal/caller_link.h"
-#include "terminal/local_input.h"
-#include "terminal/term_output.h"
+#include "terminal/call_end.h"
 
 namespace quivex {
 namespace {
@@ -32,90 +28,52 @@ constexpr std::array<const char*, 2> kSecurityHelpLines = {
     "a '+' (equal or greater than), or '-' (less than) after it to amplify.",
 };
 
-std::vector<const char*> HelpLines() {
+std::vector<const char*> HelpLines(bool secSearchAllowed) {
     std::vector<const char*> lines(kHelpLines.begin(), kHelpLines.end());
-    if (sessionInfo.secSearchAllowed) {
+    if (secSearchAllowed) {
         lines.insert(lines.end(), kSecurityHelpLines.begin(), kSecurityHelpLines.end());
     }
     return lines;
 }
 
-void ShowHelp() {
-    const std::vector<const char*> lines = HelpLines();
-    if (sessionInfo.remote) {
-        SendColouredLine(2, lines.front());
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            SendLine(lines[i]);
-        }
+void RunPass(const SessionInfo& session, CallerTerminal& terminal, UsersFile& users) {
+    terminal.link.PollCarrierEvent();
+    if (std::optional<std::string> farewell = terminal.callerInput.CheckSessionTime()) {
+        throw CallEnds{*farewell};
     }
-    SetLocalColour(2);
-    for (const char* line : lines) {
-        ShowLocalLine(line);
-    }
-}
-
-std::string ReadQuery(const char* prompt) {
-    if (!sessionInfo.remote) {
-        SetLocalColour(7);
-        return ReadLocalLine("");
-    }
-    SendColoured(1, prompt);
-    return ReadCallerAnswer();
-}
-
-void EraseTypedLine() {
-    EraseLocalLine();
-    SendTermCode(5);
-}
-
-void RefuseShortInput() {
-    EraseLocalLine();
-    MoveLocalCursorUp();
-    SendTermCode(5);
-    Beep();
-}
-
-void RunPass() {
-    PollCarrierEvent();
-    pageLineCounter = 0;
-    sessionInfo.exitMessage.clear();
-    if (CheckSessionTime()) {
-        EndSession();
-    }
-    const char* prompt = sessionInfo.secSearchAllowed ? kLongPrompt : kShortPrompt;
-    SetLocalColour(7);
-    ShowLocal(prompt);
-    const ParsedInput input = ParseQuery(ReadQuery(prompt), sessionInfo.secSearchAllowed);
+    Screens& screens = terminal.screens;
+    const char* prompt = session.secSearchAllowed ? kLongPrompt : kShortPrompt;
+    const ParsedInput input = ParseQuery(terminal.AskLine({prompt}), session.secSearchAllowed);
     switch (input.action) {
         case QueryAction::kQuit:
-            sessionInfo.exitMessage = kQuitFarewell + sessionInfo.boardName;
-            EndSession();
+            throw CallEnds{kQuitFarewell + session.boardName};
         case QueryAction::kHelp:
-            ShowHelp();
+            screens.ShowBlock(Style::kHelp, HelpLines(session.secSearchAllowed));
             return;
         case QueryAction::kTooShort:
-            RefuseShortInput();
+            screens.RemoveTypedLine();
+            screens.Beep();
             return;
         case QueryAction::kSecurityRefused:
-            EraseTypedLine();
-            EraseTypedLine();
-            Beep();
+            screens.EraseTypedLine();
+            screens.EraseTypedLine();
+            screens.Beep();
             return;
         case QueryAction::kNoKey:
-            EraseTypedLine();
+            screens.EraseTypedLine();
             return;
         case QueryAction::kSearch:
-            EraseTypedLine();
-            ScanAndList(input.query);
+            screens.EraseTypedLine();
+            ScanAndList(terminal, users, input.query);
             return;
     }
 }
 
 }  // namespace
 
-void PromptLoop() {
+void PromptLoop(const SessionInfo& session, CallerTerminal& terminal, UsersFile& users) {
     for (;;) {
-        RunPass();
+        RunPass(session, terminal, users);
     }
 }
 

@@ -4,12 +4,8 @@
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
-#include "session/number_rules.h"
-#include "session/session_state.h"
-#include "session/upper_case.h"
-#include "terminal/caller_input.h"
-#include "terminal/local_input.h"
-#include "terminal/term_output.h"
+#include "text/number_rules.h"
+#include "text/upper_case.h"
 
 namespace quivex {
 namespace {
@@ -86,42 +82,20 @@ void AppendColumn(std::string& line, std::string_view text, std::size_t width) {
     line.append(width - shown, ' ');
 }
 
-void ShowHeader() {
-    SetLocalColour(7);
-    ShowLocalLine(kColumnHeader);
-    SendColouredLine(1, kColumnHeader);
-}
-
-void ListRecord(const UserRecord& record) {
-    const std::string line = ResultLine(record);
-    SetLocalColour(3);
-    ShowLocalLine(line);
-    SendColouredLine(3, line);
-}
-
-std::string PauseAnswer() {
-    SetLocalColour(7);
-    if (!sessionInfo.remote) {
-        return ReadLocalLine(kMoreKeyboardPrompt);
-    }
-    ShowLocal(kMorePrompt);
-    SendColoured(1, kMorePrompt);
-    return ReadCallerAnswer();
+void ShowHeader(Screens& screens) {
+    screens.ShowLine(Style::kPrompt, kColumnHeader);
 }
 
 // True when the caller wants no more.
-bool PagePause() {
-    pageLineCounter = 0;
-    const std::string answer = PauseAnswer();
+bool PagePause(CallerTerminal& terminal) {
+    const std::string answer = terminal.AskLine({kMorePrompt, kMoreKeyboardPrompt});
+    Screens& screens = terminal.screens;
     if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
-        EraseLocalLine();
-        MoveLocalCursorUp();
-        SendTermCode(5);
+        screens.RemoveTypedLine();
         return true;
     }
-    SendTermCode(6);
-    ClearLocalScreen();
-    ShowHeader();
+    screens.ClearScreens();
+    ShowHeader(screens);
     return false;
 }
 
@@ -150,19 +124,23 @@ std::string ResultLine(const UserRecord& record) {
     return line;
 }
 
-void ScanAndList(const SearchQuery& query) {
+void ScanAndList(CallerTerminal& terminal, UsersFile& users, const SearchQuery& query) {
     PreparedQuery prepared = Prepare(query);
     bool stop = false;
-    ShowHeader();
-    for (std::int32_t number = RecordCount() + 1; number > 1 && !stop;) {
+    std::int16_t pageLineCounter = 0;  // result lines shown since the last page pause
+    ShowHeader(terminal.screens);
+    for (std::int32_t number = users.RecordCount() + 1; number > 1 && !stop;) {
         --number;
-        const UserRecord& record = ReadRecord(number);
+        const UserRecord& record = users.ReadRecord(number);
         if (!Matches(prepared, record, stop)) {
             continue;
         }
-        ListRecord(record);
-        if (++pageLineCounter >= kLinesPerPage && PagePause()) {
-            return;
+        terminal.screens.ShowLine(Style::kListing, ResultLine(record));
+        if (++pageLineCounter >= kLinesPerPage) {
+            pageLineCounter = 0;
+            if (PagePause(terminal)) {
+                return;
+            }
         }
     }
 }

@@ -3,19 +3,18 @@
 #include <cstdint>
 #include <string>
 
+#include "records/user_record.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
+#include "terminal/caller_terminal.h"
 
 namespace quivex {
 
 inline constexpr char kColumnHeader[] =
     "   Name                Alias                From                 Last   Sec";
 
-// Result lines shown since the last page pause.
-inline std::int16_t pageLineCounter = 0;
-
 // Lists every record that matches, from the last record to the first, pausing every 21 lines.
-void ScanAndList(const SearchQuery& query);
+void ScanAndList(CallerTerminal& terminal, UsersFile& users, const SearchQuery& query);
 
 // Whether the record is to be listed; stop is set when an equal sound key ends the scan.
 bool RecordMatches(const SearchQuery& query, const UserRecord& record, bool& stop);

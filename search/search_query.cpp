@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "matching/sound_key.h"
-#include "session/upper_case.h"
+#include "text/upper_case.h"
 
 namespace quivex {
 namespace {

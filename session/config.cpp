@@ -1,9 +1,7 @@
 #include "session/config.h"
 
-#include "session/host.h"
-#include "session/session_state.h"
-#include "session/text_reads.h"
-#include "session/upper_case.h"
+#include "text/text_reads.h"
+#include "text/upper_case.h"
 
 namespace quivex {
 namespace {
@@ -18,26 +16,26 @@ std::string DirectoryField(TextReader& file) {
     return directory;
 }
 
-void ReadPortGroup(TextReader& file) {
-    sessionInfo.useFossil = UpperCased(file.ReadTextField()) == "Y";
-    sessionInfo.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
-    sessionInfo.portIrq =
+void ReadPortGroup(TextReader& file, SessionInfo& session) {
+    session.useFossil = UpperCased(file.ReadTextField()) == "Y";
+    session.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+    session.portIrq =
         static_cast<std::int16_t>(FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
 }
 
 }  // namespace
 
-void ReadConfig() {
-    TextReader file(Host().files.OpenForReading(kConfigFileName));
-    sessionInfo.mainDir = DirectoryField(file);
-    sessionInfo.dropDir = DirectoryField(file);
-    sessionInfo.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes) {
+    TextReader file(files.OpenForReading(kConfigFileName));
+    session.mainDir = DirectoryField(file);
+    session.dropDir = DirectoryField(file);
+    session.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
     if (!file.AtEndOfFile()) {
-        ReadPortGroup(file);
+        ReadPortGroup(file, session);
     }
     const bool coloursGiven = !file.AtEndOfFile();
     for (int entry = 1; entry <= 4; ++entry) {
-        termCodes[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry - 1];
+        codes[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry - 1];
     }
 }
 

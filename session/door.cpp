@@ -4,76 +4,130 @@
 
 #include "platform/termination.h"
 #include "search/prompt_loop.h"
-#include "search/scan_and_list.h"
-#include "search/users_file.h"
 #include "session/config.h"
 #include "session/drop_file.h"
-#include "session/early_stop.h"
-#include "session/host.h"
+#include "session/session.h"
 #include "session/session_end.h"
-#include "session/session_state.h"
-#include "session/upper_case.h"
-#include "terminal/caller_link.h"
-#include "terminal/local_input.h"
-#include "terminal/term_output.h"
+#include "terminal/call_end.h"
+#include "text/upper_case.h"
 
 namespace quivex {
 namespace {
 
 constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration file!";
+constexpr char kMissingDropFile[] = "I can't find the TRIBBS.SYS drop file!";
+constexpr char kBadPortInformation[] = "Incorrect port Address and IRQ information!";
+constexpr std::int16_t kLocalMinutes = 32000;
 
-void ResetSharedState() {
-    sessionInfo = SessionInfo{};
-    termCodes = TermCodes{};
-    pageLineCounter = 0;
-    CloseUsersFile();
-    ResetCallerLink();
-    ResetSessionEnd();
-    ResetLocalInput();
+// Ends the run before anything is open: shows the message with a line end, nothing else.
+[[noreturn]] void StopAtOnce(Session& session, std::string_view message) {
+    session.terminal.screens.ShowLocalLine(message);
+    throw ProgramEnd{};
 }
 
 bool AsksForLocalMode(std::string_view commandTail) {
     return UpperCased(commandTail).find("/L") != std::string::npos;
 }
 
-void StartUp(std::string_view commandTail) {
-    sessionInfo.localMode = AsksForLocalMode(commandTail);
-    if (!Host().files.FindOrdinaryFile(kConfigFileName)) {
-        StopAtOnce(kMissingConfig);
+void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
+    info.minutesLeft = kLocalMinutes;
+    info.startTime = platform::ClockSeconds(clock);
+    info.secSearchAllowed = true;
+    info.ansi = true;
+}
+
+platform::LineRequest RequestOf(const SessionInfo& info) {
+    return {.port = info.commPort,
+            .irq = info.portIrq,
+            .baud = info.baudRate,
+            .flow = info.flowControl == 2 ? platform::FlowControl::kRtsCts
+                                          : platform::FlowControl::kNone,
+            .driverMode = info.useFossil};
+}
+
+// The caller's line at the drop file's port, or at the configured port address when there is
+// one, and only with its IRQ.
+void OpenCallerLink(Session& session) {
+    SessionInfo& info = session.info;
+    if (info.portAddress != 0) {
+        info.commPort = info.portAddress;
+        if (info.portIrq == 0) {
+            session.terminal.screens.ShowLocalLine(kBadPortInformation);
+            EndSession(session);
+        }
     }
-    ReadConfig();
-    LoadSession();
-    OpenUsersFile(sessionInfo.mainDir);
-    BuildTermCodes();
+    session.terminal.link.OpenCallerLink(RequestOf(info));
+}
+
+// The caller's values from the drop file or the local defaults, the session clock, the line.
+void LoadSession(Session& session) {
+    SessionInfo& info = session.info;
+    if (info.localMode) {
+        SetLocalDefaults(info, session.host.clock);
+        return;
+    }
+    if (!session.host.files.FindOrdinaryFile(info.dropDir + kDropFileName)) {
+        StopAtOnce(session, kMissingDropFile);
+    }
+    ReadDropFile(session.host.files, info);
+    info.startTime = platform::ClockSeconds(session.host.clock);
+    if (info.remote) {
+        OpenCallerLink(session);
+    }
+}
+
+// The end a call takes when a guard, the caller or the time limit ends it.
+std::function<void()> EndWithFarewell(Session& session, std::string farewell) {
+    return [&session, farewell = std::move(farewell)] {
+        session.info.exitMessage = farewell;
+        EndSession(session);
+    };
 }
 
 }  // namespace
 
-void StopAtOnce(std::string_view message) {
-    ShowLocalLine(message);
-    throw ProgramEnd{};
+void StartUp(Session& session, std::string_view commandTail) {
+    session.info.localMode = AsksForLocalMode(commandTail);
+    if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
+        StopAtOnce(session, kMissingConfig);
+    }
+    ReadConfig(session.host.files, session.info, session.terminal.screens.Codes());
+    LoadSession(session);
+    session.users.OpenUsersFile(session.host.files, session.info.mainDir);
+    session.terminal.screens.BuildTermCodes();
 }
 
 int RunDoor(std::string_view commandTail, platform::Platform& host) {
-    ResetSharedState();
-    HostBinding binding(host);
-    std::function<void()> next = [commandTail] {
-        StartUp(commandTail);
-        PromptLoop();
-    };
-    // Every failure, even one met on the way out, unwinds to here and is routed to its end.
+    Session session(host);
+    return RunDoor(commandTail, session);
+}
+
+int RunDoor(std::string_view commandTail, Session& session) {
+    RunToTheEnd(session, [&session, commandTail] {
+        StartUp(session, commandTail);
+        PromptLoop(session.info, session.terminal, session.users);
+    });
+    return 0;
+}
+
+void RunToTheEnd(Session& session, std::function<void()> step) {
+    std::function<void()> next = std::move(step);
+    // Every end, even one met on the way out, unwinds to here and is routed to its way out.
     for (;;) {
         try {
             next();
         } catch (const ProgramEnd&) {
-            break;
+            return;
+        } catch (const CallEnds& end) {
+            next = EndWithFarewell(session, end.farewell);
+        } catch (const CarrierLost&) {  // the carrier-lost handler
+            next = [&session] { CloseAndExit(session); };
         } catch (const platform::TerminationRequested&) {
-            next = CloseAndExit;
+            next = [&session] { CloseAndExit(session); };
         } catch (...) {
-            next = EndAfterFailure;
+            next = [&session] { EndAfterFailure(session); };
         }
     }
-    return 0;
 }
 
 }  // namespace quivex

@@ -1,16 +1,10 @@
 #include "session/drop_file.h"
 
-#include "session/early_stop.h"
-#include "session/host.h"
-#include "session/session_state.h"
-#include "session/text_reads.h"
-#include "session/upper_case.h"
-#include "terminal/caller_link.h"
+#include "text/text_reads.h"
+#include "text/upper_case.h"
 
 namespace quivex {
 namespace {
-
-constexpr std::int16_t kLocalMinutes = 32000;
 
 std::int16_t Number16(TextReader& file) {
     return static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
@@ -22,55 +16,29 @@ void SkipLines(TextReader& file, int count) {
     }
 }
 
-void SetLocalDefaults() {
-    sessionInfo.minutesLeft = kLocalMinutes;
-    sessionInfo.startTime = ClockSeconds();
-    sessionInfo.secSearchAllowed = true;
-    sessionInfo.ansi = true;
-}
-
-std::string DropFilePath() {
-    return sessionInfo.dropDir + kDropFileName;
-}
-
 }  // namespace
 
-void ReadDropFile() {
-    TextReader file(Host().files.OpenForReading(DropFilePath()));
+void ReadDropFile(platform::FileServices& files, SessionInfo& session) {
+    TextReader file(files.OpenForReading(session.dropDir + kDropFileName));
     SkipLines(file, 3);
-    sessionInfo.securityLevel = Number16(file);
-    sessionInfo.secSearchAllowed = sessionInfo.securityLevel >= sessionInfo.secSearchLevel;
+    session.securityLevel = Number16(file);
+    session.secSearchAllowed = session.securityLevel >= session.secSearchLevel;
     SkipLines(file, 1);
-    sessionInfo.ansi = UpperCased(file.ReadLine()) == "Y";
-    sessionInfo.minutesLeft = Number16(file);
+    session.ansi = UpperCased(file.ReadLine()) == "Y";
+    session.minutesLeft = Number16(file);
     SkipLines(file, 4);
-    sessionInfo.commPort = Number16(file);
-    sessionInfo.baudRate = file.ReadNumberField(NumberWidth::k32);
-    sessionInfo.remote = sessionInfo.baudRate != 0;
-    sessionInfo.localMode = !sessionInfo.remote;
+    session.commPort = Number16(file);
+    session.baudRate = file.ReadNumberField(NumberWidth::k32);
+    session.remote = session.baudRate != 0;
+    session.localMode = !session.remote;
     const std::int32_t connectRate = file.ReadNumberField(NumberWidth::k32);
     if (connectRate != 0) {
-        sessionInfo.baudRate = connectRate;
+        session.baudRate = connectRate;
     }
-    sessionInfo.flowControl = file.ReadLine() == "Y" ? 2 : 0;
+    session.flowControl = file.ReadLine() == "Y" ? 2 : 0;
     SkipLines(file, 1);
-    sessionInfo.boardName = file.ReadLine();
+    session.boardName = file.ReadLine();
     SkipLines(file, 1);
-}
-
-void LoadSession() {
-    if (sessionInfo.localMode) {
-        SetLocalDefaults();
-        return;
-    }
-    if (!Host().files.FindOrdinaryFile(DropFilePath())) {
-        StopAtOnce("I can't find the TRIBBS.SYS drop file!");
-    }
-    ReadDropFile();
-    sessionInfo.startTime = ClockSeconds();
-    if (sessionInfo.remote) {
-        OpenCallerLink();
-    }
 }
 
 }  // namespace quivex

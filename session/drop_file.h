@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/file_services.h"
+#include "state/session_info.h"
+
 namespace quivex {
 
 inline constexpr char kDropFileName[] = "TRIBBS.SYS";
 
-// Fills the caller's part of the session from the drop file (or the local defaults), starts the
-// session clock and opens the caller's line.
-void LoadSession();
-void ReadDropFile();
+// The caller's values from the drop file in the session's drop-file folder.
+void ReadDropFile(platform::FileServices& files, SessionInfo& session);
 
 }  // namespace quivex

@@ -3,11 +3,15 @@
 #include "platform/linux_platform.h"
 #include "session/door.h"
 
-int main(int argc, char** argv) {
+// On many boards the door's standard error is the caller's screen: nothing may ever reach it,
+// not even the runtime's report of a failure met before the door's own error exit is in place.
+int main(int argc, char** argv) try {
     std::string commandTail;
     for (int i = 1; i < argc; ++i) {
         commandTail += (i > 1 ? " " : "") + std::string(argv[i]);
     }
     quivex::platform::host::LinuxPlatform host;
     return quivex::RunDoor(commandTail, host.Get());
+} catch (...) {
+    return 0;
 }

@@ -2,22 +2,13 @@
 
 #include <string>
 
-#include "search/users_file.h"
-#include "session/session_state.h"
-#include "terminal/caller_link.h"
-#include "terminal/term_output.h"
-
 namespace quivex {
 namespace {
 
 constexpr std::size_t kFarewellWidth = 76;
-constexpr int kFarewellColour = 5;
-constexpr int kFarewellEntry = 4;
 
-bool sessionEnding = false;
-
-std::string FarewellLine() {
-    std::string line = sessionInfo.exitMessage;
+std::string FarewellLine(const std::string& message) {
+    std::string line = message;
     if (line.size() < kFarewellWidth) {
         line.append(kFarewellWidth - line.size(), ' ');
     }
@@ -26,41 +17,32 @@ std::string FarewellLine() {
 
 }  // namespace
 
-void EndSession() {
-    sessionEnding = true;
-    PollCarrierEvent();
-    const std::string line = FarewellLine();
-    SetLocalColour(kFarewellColour);
-    ShowLocalLine(line);
-    if (sessionInfo.remote) {
-        SendColouredLine(kFarewellEntry, line);
-    }
-    CloseAndExit();
+void EndSession(Session& session) {
+    session.ending = true;
+    session.terminal.link.PollCarrierEvent();
+    session.terminal.screens.ShowLine(Style::kFarewell, FarewellLine(session.info.exitMessage));
+    CloseAndExit(session);
 }
 
-void CloseAndExit() {
-    sessionEnding = true;
-    PollCarrierEvent();
-    CloseCallerLink();
-    CloseUsersFile();
+void CloseAndExit(Session& session) {
+    session.ending = true;
+    session.terminal.link.PollCarrierEvent();
+    session.terminal.link.CloseCallerLink();
+    session.users.CloseUsersFile();
     throw ProgramEnd{};
 }
 
-void ErrorExit() {
-    PollCarrierEvent();
-    sessionInfo.exitMessage = kErrorFarewell;
-    EndSession();
+void ErrorExit(Session& session) {
+    session.terminal.link.PollCarrierEvent();
+    session.info.exitMessage = kErrorFarewell;
+    EndSession(session);
 }
 
-void EndAfterFailure() {
-    if (sessionEnding) {
-        CloseAndExit();
+void EndAfterFailure(Session& session) {
+    if (session.ending) {
+        CloseAndExit(session);
     }
-    ErrorExit();
-}
-
-void ResetSessionEnd() {
-    sessionEnding = false;
+    ErrorExit(session);
 }
 
 }  // namespace quivex

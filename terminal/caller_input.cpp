@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "session/host.h"
-#include "session/session_end.h"
-#include "session/session_state.h"
-#include "terminal/term_output.h"
+#include "terminal/call_end.h"
 
 namespace quivex {
 namespace {
@@ -16,86 +13,129 @@ constexpr float kBellsAfter = 150.0f;
 constexpr float kTimeoutAfter = 180.0f;
 constexpr float kSecondsPerDay = 86400.0f;
 constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+constexpr char kEnter = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kNul = '\0';
 constexpr char kBell[] = "\a";
 constexpr char kTimeWarning[] = "\r\nYour BBS time is about to expire!\r\n";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
 
-float SecondsSince(float start) {
-    float difference = ClockSeconds() - start;
+std::int32_t RoundedSeconds(float seconds) {
+    return static_cast<std::int32_t>(std::nearbyint(seconds));
+}
+
+}  // namespace
+
+float CallerInput::SecondsSince(float start) {
+    float difference = platform::ClockSeconds(clock_) - start;
     if (difference < 0) {
         difference += kSecondsPerDay;  // the clock went past midnight
     }
     return difference;
 }
 
-std::int32_t RoundedSeconds(float seconds) {
-    return static_cast<std::int32_t>(std::nearbyint(seconds));
+std::int32_t CallerInput::ElapsedSeconds(float start) {
+    return RoundedSeconds(SecondsSince(start));
 }
 
-std::int32_t ElapsedMinutes() {
-    return ElapsedSeconds(sessionInfo.startTime) / 60;
+std::int32_t CallerInput::ElapsedMinutes() {
+    return ElapsedSeconds(session_.startTime) / 60;
 }
 
-std::string ExpiredFarewell() {
-    return kExpiredFarewell + sessionInfo.boardName;
+std::string CallerInput::ExpiredFarewell() const {
+    return kExpiredFarewell + session_.boardName;
 }
 
-void TakeKeystroke(std::string& text) {
-    const char byte = static_cast<char>(Host().serial.SerialReadChar());
-    if (byte != kBackspace) {
-        text += byte;
-        const std::string_view echo(&text.back(), 1);
-        SendToCaller(echo);
-        ShowLocal(echo);
-    } else if (!text.empty()) {
-        text.pop_back();
-        SendTermCode(7);
-        RuboutLocally();
+bool CallerInput::IsRestOfEnter(char byte) {
+    const bool rest = lineEndedByCarriageReturn_ && (byte == kLineFeed || byte == kNul);
+    lineEndedByCarriageReturn_ = false;
+    return rest;
+}
+
+// Enter ends the line on both screens; an ANSI caller gets a new row too, as the sysop's screen
+// does, so that the line erase that follows blanks the typed line there as well.
+void CallerInput::EchoEnter() {
+    screens_.SendToCaller(session_.ansi ? kCallerLineEnd : "\r");
+    screens_.ShowLocal("\r");
+}
+
+void CallerInput::TakeKeystroke(std::string& text) {
+    char byte = static_cast<char>(line_.SerialReadChar());
+    if (IsRestOfEnter(byte)) {
+        return;
     }
+    if (byte == kBackspace || byte == kDelete) {
+        if (!text.empty()) {
+            text.pop_back();
+            screens_.Rubout();
+        }
+        return;
+    }
+    if (byte == kLineFeed) {
+        byte = kEnter;  // a terminal that ends its lines with a line feed alone
+    } else if (byte == kEnter) {
+        lineEndedByCarriageReturn_ = true;
+    }
+    text += byte;
+    if (byte == kEnter) {
+        EchoEnter();
+        return;
+    }
+    const std::string_view echo(&text.back(), 1);
+    screens_.SendToCaller(echo);
+    screens_.ShowLocal(echo);
+}
+
+// One warning per ten-second mark of the session clock; passes within the mark make no expiry
+// test.
+bool CallerInput::AtWarningMark() {
+    const std::int32_t seconds = ElapsedSeconds(session_.startTime);
+    if (seconds % kPacingSeconds != 0) {
+        return false;
+    }
+    if (seconds != lastWarningMark_) {
+        lastWarningMark_ = seconds;
+        screens_.SendToCaller(kBell);
+        screens_.SendToCaller(kTimeWarning);
+    }
+    return true;
 }
 
 // The time-limit guard of one pass: warnings while the window is open, then the expiry.
-bool TimeLimitReached() {
+bool CallerInput::TimeLimitReached() {
     const std::int32_t minutes = ElapsedMinutes();
     const auto windowOpensAt =
-        static_cast<std::int16_t>(sessionInfo.minutesLeft - kWarningWindowMinutes);
+        static_cast<std::int16_t>(session_.minutesLeft - kWarningWindowMinutes);
     if (minutes < windowOpensAt) {
         return false;
     }
-    if (ElapsedSeconds(sessionInfo.startTime) % kPacingSeconds == 0) {
-        SendToCaller(kBell);
-        SendToCaller(kTimeWarning);
-        return false;
-    }
-    return minutes > sessionInfo.minutesLeft;
+    return !AtWarningMark() && minutes > session_.minutesLeft;
 }
 
-bool InactivityTimedOut(float keyStart) {
+// One bell per ten-second mark of the wait from 150 seconds on; lastBellMark is the wait's own.
+bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark) {
     const float idle = SecondsSince(keyStart);
     if (idle <= kBellsAfter) {
         return false;
     }
-    if (RoundedSeconds(idle) % kPacingSeconds == 0) {
-        SendToCaller(kBell);
+    const std::int32_t seconds = RoundedSeconds(idle);
+    if (seconds % kPacingSeconds == 0 && seconds != lastBellMark) {
+        lastBellMark = seconds;
+        screens_.SendToCaller(kBell);
     }
     return idle > kTimeoutAfter;
 }
 
-}  // namespace
-
-std::int32_t ElapsedSeconds(float start) {
-    return RoundedSeconds(SecondsSince(start));
-}
-
-void ReadCallerLine(std::string& text, bool& aborted) {
-    const float keyStart = ClockSeconds();
+void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
+    const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
     aborted = false;
-    SetLocalColour(7);
-    platform::SerialPort& serial = Host().serial;
+    screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
+    std::int32_t lastBellMark = -1;
     for (;;) {
-        if (serial.SerialCharWaiting()) {
+        if (line_.SerialCharWaiting()) {
             TakeKeystroke(text);
         }
         if (TimeLimitReached()) {
@@ -103,40 +143,39 @@ void ReadCallerLine(std::string& text, bool& aborted) {
             aborted = true;
             return;
         }
-        if (InactivityTimedOut(keyStart)) {
-            text = termCodes[1] + kTimeoutFarewell + sessionInfo.boardName;
+        if (InactivityTimedOut(keyStart, lastBellMark)) {
+            text =
+                screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
             aborted = true;
             return;
         }
-        if (serial.SerialCarrierLost()) {
+        if (line_.SerialCarrierLost()) {
             aborted = true;
             return;
         }
-        if (!text.empty() && text.back() == '\r') {
+        if (!text.empty() && text.back() == kEnter) {
             return;
         }
     }
 }
 
-std::string ReadCallerAnswer() {
+std::string CallerInput::ReadCallerAnswer() {
     std::string line;
     bool aborted = false;
     ReadCallerLine(line, aborted);
     if (aborted) {
-        sessionInfo.exitMessage = line;
-        EndSession();
+        throw CallEnds{line};
     }
     line.pop_back();
     return line;
 }
 
-bool CheckSessionTime() {
-    if (ElapsedMinutes() <= sessionInfo.minutesLeft) {
-        return false;
+std::optional<std::string> CallerInput::CheckSessionTime() {
+    if (ElapsedMinutes() <= session_.minutesLeft) {
+        return std::nullopt;
     }
-    sessionInfo.exitMessage = ExpiredFarewell();
-    Beep();
-    return true;
+    screens_.Beep();
+    return ExpiredFarewell();
 }
 
 }  // namespace quivex

@@ -1,23 +1,59 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "state/session_info.h"
+#include "terminal/screens.h"
 
 namespace quivex {
 
-// Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across midnight.
-std::int32_t ElapsedSeconds(float start);
+// The remote caller's line input with its guards: the caller's time, inactivity, the carrier.
+class CallerInput {
+public:
+    CallerInput(const SessionInfo& session, Screens& screens, platform::SerialPort& line,
+                platform::Clock& clock)
+        : session_(session), screens_(screens), line_(line), clock_(clock) {}
 
-// One line from the remote caller, echoed, guarded by the time limit, inactivity and the carrier.
-// A completed line ends with its carriage return; when a guard ends it, aborted is set and text
-// holds the farewell (or, for a lost carrier, what was typed so far).
-void ReadCallerLine(std::string& text, bool& aborted);
+    // Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across
+    // midnight.
+    std::int32_t ElapsedSeconds(float start);
 
-// The caller's completed line without its carriage return. A line cut off by a guard ends the
-// session, with the guard's text as the farewell.
-std::string ReadCallerAnswer();
+    // One line, echoed. CR, CR LF, CR NUL and a lone LF each end a line; byte 8 and byte 127 rub
+    // out. A completed line ends with its carriage return; when a guard ends it, aborted is set
+    // and text holds the farewell (or, for a lost carrier, what was typed so far).
+    void ReadCallerLine(std::string& text, bool& aborted);
 
-// True, with the farewell set and the beep sounded, once the caller's minutes are used up.
-bool CheckSessionTime();
+    // The caller's completed line without its carriage return; a line cut off by a guard throws
+    // CallEnds with the guard's text as the farewell.
+    std::string ReadCallerAnswer();
+
+    // The farewell, with the beep sounded, once the caller's minutes are used up.
+    std::optional<std::string> CheckSessionTime();
+
+private:
+    float SecondsSince(float start);
+    std::int32_t ElapsedMinutes();
+    std::string ExpiredFarewell() const;
+    bool IsRestOfEnter(char byte);
+    void EchoEnter();
+    void TakeKeystroke(std::string& text);
+    bool AtWarningMark();
+    bool TimeLimitReached();
+    bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
+
+    const SessionInfo& session_;
+    Screens& screens_;
+    platform::SerialPort& line_;
+    platform::Clock& clock_;
+    // The line feed or NUL that a terminal sends after the carriage return of an Enter may
+    // arrive after that line has been returned; it still belongs to that Enter.
+    bool lineEndedByCarriageReturn_ = false;
+    // The ten-second mark of the session clock whose time warning has gone out.
+    std::int32_t lastWarningMark_ = -1;
+};
 
 }  // namespace quivex

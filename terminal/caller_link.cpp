@@ -1,63 +1,27 @@
 #include "terminal/caller_link.h"
 
-#include "session/host.h"
-#include "session/session_end.h"
-#include "session/session_state.h"
-#include "terminal/term_output.h"
+#include "terminal/call_end.h"
 
 namespace quivex {
-namespace {
 
-constexpr std::int16_t kDataBits = 8;
-constexpr std::int16_t kNoParity = 0;
-constexpr std::int16_t kCarrierWatchMode = 2;
-
-bool linkOpened = false;
-bool watchArmed = false;
-
-}  // namespace
-
-void OpenCallerLink() {
-    if (sessionInfo.portAddress != 0) {
-        sessionInfo.commPort = sessionInfo.portAddress;
-        if (sessionInfo.portIrq == 0) {
-            ShowLocalLine("Incorrect port Address and IRQ information!");
-            EndSession();
-        }
-    }
-    std::int16_t irq = sessionInfo.portIrq;
-    linkOpened = true;
-    Host().serial.SerialOpen(sessionInfo.commPort, irq, kDataBits, kNoParity, sessionInfo.baudRate,
-                             sessionInfo.flowControl, sessionInfo.useFossil);
-    watchArmed = true;
-    Host().serial.SerialSetCarrierMode(kCarrierWatchMode);
+void CallerLink::OpenCallerLink(const platform::LineRequest& request) {
+    opened_ = true;
+    line_.SerialOpen(request);
+    watchArmed_ = true;
 }
 
-void PollCarrierEvent() {
-    platform::SerialPort& serial = Host().serial;
-    if (watchArmed && serial.CarrierEventPending()) {
-        serial.ClearCarrierEvent();
-        CarrierLostHandler();
+void CallerLink::PollCarrierEvent() {
+    if (watchArmed_ && line_.CarrierEventPending()) {
+        line_.ClearCarrierEvent();
+        throw CarrierLost{};
     }
 }
 
-void CarrierLostHandler() {
-    if (sessionInfo.localMode) {
-        return;
+void CallerLink::CloseCallerLink() {
+    if (opened_) {
+        opened_ = false;  // first, so a failing close is never tried twice
+        line_.SerialClose();
     }
-    CloseAndExit();
-}
-
-void CloseCallerLink() {
-    if (linkOpened) {
-        linkOpened = false;  // first, so a failing close is never tried twice
-        Host().serial.SerialClose();
-    }
-}
-
-void ResetCallerLink() {
-    linkOpened = false;
-    watchArmed = false;
 }
 
 }  // namespace quivex

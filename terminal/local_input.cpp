@@ -1,9 +1,7 @@
 #include "terminal/local_input.h"
 
-#include "session/host.h"
-#include "session/run_time_error.h"
-#include "session/text_reads.h"
-#include "terminal/term_output.h"
+#include "text/run_time_error.h"
+#include "text/text_reads.h"
 
 namespace quivex {
 namespace {
@@ -15,55 +13,6 @@ constexpr int kDelete = 127;
 constexpr int kEscape = 27;
 constexpr char kQuestion[] = "? ";
 constexpr char kRedo[] = "Redo from start";
-
-bool lastKeyWasEnter = false;
-
-int NextKey() {
-    const int key = Host().console.ReadKey();
-    if (key < 0) {
-        throw RunTimeError("the keyboard has ended");
-    }
-    return key;
-}
-
-// Cursor and function keys send escape sequences; they edit nothing here.
-void SkipEscapeSequence() {
-    const int introducer = NextKey();
-    if (introducer != '[' && introducer != 'O') {
-        return;
-    }
-    int key = NextKey();
-    while (key < 0x40 || key > 0x7E) {
-        key = NextKey();
-    }
-}
-
-std::string TypedLine() {
-    std::string line;
-    for (;;) {
-        const int key = NextKey();
-        const bool enterAfterEnter = key == kLineFeed && lastKeyWasEnter;
-        lastKeyWasEnter = key == kEnter;
-        if (enterAfterEnter) {
-            continue;  // the line feed of a carriage return + line feed pair
-        }
-        if (key == kEnter || key == kLineFeed) {
-            Screen().LineEnd();
-            return line;
-        }
-        if (key == kBackspace || key == kDelete) {
-            if (!line.empty()) {
-                line.pop_back();
-                RuboutLocally();
-            }
-        } else if (key == kEscape) {
-            SkipEscapeSequence();
-        } else if (key >= ' ') {
-            line += static_cast<char>(key);
-            ShowLocal(line.substr(line.size() - 1));
-        }
-    }
-}
 
 bool HasCommaOutsideQuotes(std::string_view line) {
     bool quoted = false;
@@ -86,19 +35,62 @@ std::string AsTextField(std::string_view line) {
 
 }  // namespace
 
-std::string ReadLocalLine(std::string_view prompt) {
+int LocalKeyboard::NextKey() {
+    const int key = console_.ReadKey();
+    if (key < 0) {
+        throw RunTimeError("the keyboard has ended");
+    }
+    return key;
+}
+
+// Cursor and function keys send escape sequences; they edit nothing here.
+void LocalKeyboard::SkipEscapeSequence() {
+    const int introducer = NextKey();
+    if (introducer != '[' && introducer != 'O') {
+        return;
+    }
+    int key = NextKey();
+    while (key < 0x40 || key > 0x7E) {
+        key = NextKey();
+    }
+}
+
+std::string LocalKeyboard::TypedLine() {
+    std::string line;
     for (;;) {
-        ShowLocal(std::string(prompt) + kQuestion);
+        const int key = NextKey();
+        const bool enterAfterEnter = key == kLineFeed && lastKeyWasEnter_;
+        lastKeyWasEnter_ = key == kEnter;
+        if (enterAfterEnter) {
+            continue;  // the line feed of a carriage return + line feed pair
+        }
+        if (key == kEnter || key == kLineFeed) {
+            screens_.Local().LineEnd();
+            return line;
+        }
+        if (key == kBackspace || key == kDelete) {
+            if (!line.empty()) {
+                line.pop_back();
+                screens_.RuboutLocally();
+            }
+        } else if (key == kEscape) {
+            SkipEscapeSequence();
+        } else if (key >= ' ') {
+            line += static_cast<char>(key);
+            screens_.ShowLocal(line.substr(line.size() - 1));
+        }
+    }
+}
+
+std::string LocalKeyboard::ReadLocalLine(std::string_view prompt) {
+    for (;;) {
+        screens_.ShowLocal(std::string(prompt) + kQuestion);
         const std::string line = TypedLine();
         if (!HasCommaOutsideQuotes(line)) {
             return AsTextField(line);
         }
-        ShowLocalLine(kRedo);
+        screens_.ShowLocalLine(kRedo);
     }
-}
-
-void ResetLocalInput() {
-    lastKeyWasEnter = false;
 }
 
 }  // namespace quivex

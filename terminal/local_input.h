@@ -3,12 +3,29 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+#include "terminal/screens.h"
+
 namespace quivex {
 
-// A line from the local keyboard: the prompt and "? ", the keys echoed, backspace, Enter; the
-// line is taken as one text field, and a comma outside double quotes asks again.
-std::string ReadLocalLine(std::string_view prompt);
+// The sysop's keyboard in a local session.
+class LocalKeyboard {
+public:
+    LocalKeyboard(Screens& screens, platform::ConsoleDevice& console)
+        : screens_(screens), console_(console) {}
 
-void ResetLocalInput();
+    // A line: the prompt and "? ", the keys echoed, backspace, Enter; the line is taken as one
+    // text field, and a comma outside double quotes asks again.
+    std::string ReadLocalLine(std::string_view prompt);
+
+private:
+    int NextKey();
+    void SkipEscapeSequence();
+    std::string TypedLine();
+
+    Screens& screens_;
+    platform::ConsoleDevice& console_;
+    bool lastKeyWasEnter_ = false;
+};
 
 }  // namespace quivex

@@ -69,7 +69,7 @@ constexpr std::array<std::string_view, 9> kCallerCodes = {
     "\x1b[32m",
     "\x1b[36m",
     "\x1b[35m",
-    "\x1b[2J",
+    "\x1b[2J\x1b[H",
     "\f",
     "\a",
 };

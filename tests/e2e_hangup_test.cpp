@@ -31,6 +31,8 @@ constexpr char kPromptColour[] = "\x1b[37m";
 constexpr char kListingColour[] = "\x1b[36m";
 constexpr char kLineErase[] = "\x1b[1A\x1b[78D\x1b[K";
 constexpr char kScreenClear[] = "\x1b[2J";  // on the caller's terminal and the sysop's
+constexpr char kCallerScreenClear[] = "\x1b[2J\x1b[H";
+constexpr char kCallerEnter[] = "\r\n";
 constexpr int kLinesPerPage = 21;
 // Enough records that the listing outlasts everything a pseudo-terminal holds unread.
 constexpr int kLongListingUsers = 20000;
@@ -288,14 +290,15 @@ protected:
     // answered with y.
     std::string ListingTranscript() const {
         const std::string header = kPromptColour + kColumnHeader + kLineEnd;
-        std::string sent =
-            kLineEnd + std::string(kPromptColour) + kLongPrompt + "#0+\r" + kLineErase + header;
+        std::string sent = kLineEnd + std::string(kPromptColour) + kLongPrompt + "#0+" +
+                           kCallerEnter + kLineErase + header;
         int onPage = 0;
         for (auto user = users.rbegin(); user != users.rend(); ++user) {
             sent += kListingColour + ResultLineOf(*user) + kLineEnd;
             if (++onPage == kLinesPerPage) {
                 onPage = 0;
-                sent += std::string(kPromptColour) + kMorePrompt + "y\r" + kScreenClear + header;
+                sent += std::string(kPromptColour) + kMorePrompt + "y" + kCallerEnter +
+                        kCallerScreenClear + header;
             }
         }
         return sent;

@@ -28,6 +28,7 @@ struct CallerStyle {
     std::string lineErase;
     std::string screenClear;
     std::string rubout;  // what a backspace sends back
+    std::string enter;   // what an Enter sends back
 };
 void PrintTo(const CallerStyle& style, std::ostream* out) {
     *out << style.name;
@@ -39,8 +40,9 @@ const CallerStyle kAnsi{.name = "Ansi",
                         .listing = "\x1b[36m",
                         .farewell = "\x1b[35m",
                         .lineErase = "\x1b[1A\x1b[78D\x1b[K",
-                        .screenClear = "\x1b[2J",
-                        .rubout = "\x1b[1D \x1b[1D"};
+                        .screenClear = "\x1b[2J\x1b[H",
+                        .rubout = "\x1b[1D \x1b[1D",
+                        .enter = "\r\n"};
 const CallerStyle kPlain{.name = "Plain",
                          .ansiLine = "N",
                          .prompt = "",
@@ -48,7 +50,8 @@ const CallerStyle kPlain{.name = "Plain",
                          .farewell = "",
                          .lineErase = "\r\n",
                          .screenClear = "\f",
-                         .rubout = "<"};
+                         .rubout = "<",
+                         .enter = "\r"};
 
 // 23 users, of whom all but the tenth have a level of 0 or more; the fifth is out, the seventh
 // deleted, the third has a PC character in the name.
@@ -151,16 +154,16 @@ TEST_P(E2eRemoteTranscript, ASearchWithAPagePauseReachesTheCallerByteForByte) {
     ASSERT_EQ(session->WaitForExit(), ExitStatus::Exited(0)) << session->Dump();
 
     std::string expected = kLineEnd;
-    expected += prompt + "#0x" + style.rubout + "+\r";
+    expected += prompt + "#0x" + style.rubout + "+" + style.enter;
     expected += style.lineErase;
     expected += style.prompt + kColumnHeader + kLineEnd;
     for (std::size_t i = 0; i < 21; ++i) {
         expected += style.listing + lines[i] + kLineEnd;
     }
-    expected += style.prompt + kMorePrompt + "y\r";
+    expected += style.prompt + kMorePrompt + "y" + style.enter;
     expected += style.screenClear + style.prompt + kColumnHeader + kLineEnd;
     expected += style.listing + lines[21] + kLineEnd;
-    expected += prompt + "q\r";
+    expected += prompt + "q" + style.enter;
     expected += style.farewell + Farewell(std::string(kQuitFarewell) + kBoardName) + kLineEnd;
     EXPECT_TRUE(SameSettings(callerSettingsBefore, caller.Settings())) << "the caller's line";
     EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
@@ -208,9 +211,9 @@ TEST_P(E2eRemoteTranscript, RefusedInputsAreErasedOnTheCallersScreenBeforeThePro
     ASSERT_EQ(session->WaitForExit(), ExitStatus::Exited(0)) << session->Dump();
 
     std::string expected = kLineEnd;
-    expected += prompt + "ab\r" + style.lineErase;
-    expected += prompt + "#50\r" + style.lineErase + style.lineErase;
-    expected += prompt + "q\r";
+    expected += prompt + "ab" + style.enter + style.lineErase;
+    expected += prompt + "#50" + style.enter + style.lineErase + style.lineErase;
+    expected += prompt + "q" + style.enter;
     expected += style.farewell + Farewell(std::string(kQuitFarewell) + kBoardName) + kLineEnd;
     EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
     EXPECT_EQ(Screen().Bells(), 2) << "a beep for each";

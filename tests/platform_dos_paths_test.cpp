@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "platform/linux_files.h"
 #include "session/door.h"
-#include "session/session_state.h"
+#include "state/session_info.h"
+#include "tests/support/fake_platform.h"
 
 namespace quivex::platform::host {
 namespace {
@@ -253,10 +253,14 @@ protected:
     int RunIn(const fs::path& folder, std::string_view commandTail) {
         const fs::path before = fs::current_path();
         fs::current_path(folder);
-        const int code = RunDoor(commandTail, host);
+        session = std::make_unique<Session>(host);
+        const int code = RunDoor(commandTail, *session);
         fs::current_path(before);
         return code;
     }
+    const SessionInfo& Info() const { return session->info; }
+
+    std::unique_ptr<Session> session;
 };
 
 TEST_F(DoorOnDiskTest, FindsItsFilesWhateverTheirCaseAndLeavesTheUsersFileAlone) {
@@ -268,7 +272,7 @@ TEST_F(DoorOnDiskTest, FindsItsFilesWhateverTheirCaseAndLeavesTheUsersFileAlone)
     WriteFile("quivex.cfg", (root / "bbs").string() + "\r\n\\\r\n100\r\n");
     fake.console.Type("BOBBY\rQ\r");
     EXPECT_EQ(RunIn(root, "/L"), 0);
-    EXPECT_EQ(sessionInfo.exitMessage, "Thanks for using Quivex, Returning to ");
+    EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to ");
     EXPECT_NE(fake.console.History().find("BOBBY SMITH"), std::string::npos);
     EXPECT_EQ(ReadFile("bbs/mwork/users.dat"), users);
     EXPECT_EQ(Entries("bbs/mwork"), std::set<std::string>{"users.dat"});

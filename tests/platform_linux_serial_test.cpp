@@ -115,9 +115,8 @@ std::string TakeFromLine(LinuxSerialPort& line, std::size_t count) {
 }
 
 void OpenCom(LinuxSerialPort& line, std::int16_t port, std::int32_t baud = 9600,
-             std::int16_t flow = 0) {
-    std::int16_t irq = 0;
-    line.SerialOpen(port, irq, 8, 0, baud, flow, false);
+             FlowControl flow = FlowControl::kNone) {
+    line.SerialOpen({.port = port, .baud = baud, .flow = flow});
 }
 
 // A pseudo-terminal pair: the line is the slave, the test is the caller on the master.
@@ -234,7 +233,7 @@ TEST_F(LinuxSerialTest, OpenSetsTheLineRaw) {
 struct LineSettingsCase {
     const char* name;
     std::int32_t baud;
-    std::int16_t flow;
+    FlowControl flow;
     speed_t expectedSpeed;
     bool expectHardwareFlow;
 };
@@ -251,12 +250,14 @@ TEST_P(LinuxSerialSettingsTable, RateAndFlowControlAreSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxSerialSettingsTable,
-    ::testing::Values(LineSettingsCase{"Standard9600NoFlow", 9600, 0, B9600, false},
-                      LineSettingsCase{"Standard19200CtsRts", 19200, 2, B19200, true},
-                      LineSettingsCase{"Between9600And19200TieGoesFaster", 14400, 0, B19200, false},
-                      LineSettingsCase{"NearerTo9600", 12000, 0, B9600, false},
-                      LineSettingsCase{"ModemRate33600", 33600, 2, B38400, true},
-                      LineSettingsCase{"Above57600", 100000, 0, B115200, false}),
+    ::testing::Values(
+        LineSettingsCase{"Standard9600NoFlow", 9600, FlowControl::kNone, B9600, false},
+        LineSettingsCase{"Standard19200CtsRts", 19200, FlowControl::kRtsCts, B19200, true},
+        LineSettingsCase{"Between9600And19200TieGoesFaster", 14400, FlowControl::kNone, B19200,
+                         false},
+        LineSettingsCase{"NearerTo9600", 12000, FlowControl::kNone, B9600, false},
+        LineSettingsCase{"ModemRate33600", 33600, FlowControl::kRtsCts, B38400, true},
+        LineSettingsCase{"Above57600", 100000, FlowControl::kNone, B115200, false}),
     kCaseName);
 
 TEST_F(LinuxSerialTest, EveryByteValuePassesUnchangedBothWays) {
@@ -315,7 +316,6 @@ enum class Probe { kCharWaiting, kSend, kCarrierLostOnly };
 
 struct HangupCase {
     const char* name;
-    std::int16_t carrierMode;
     Probe probe;
     bool expectEvent;
 };
@@ -324,7 +324,6 @@ using LinuxSerialHangupTable = LinuxSerialTableTest<HangupCase>;
 
 TEST_P(LinuxSerialHangupTable, CallerHangingUpIsCarrierLoss) {
     OpenCom(line_, 1);
-    line_.SerialSetCarrierMode(GetParam().carrierMode);
     pty_.CallerHangsUp();
     switch (GetParam().probe) {
         case Probe::kCharWaiting:
@@ -343,11 +342,9 @@ TEST_P(LinuxSerialHangupTable, CallerHangingUpIsCarrierLoss) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxSerialHangupTable,
-    ::testing::Values(HangupCase{"NoticedWhilePolling", 2, Probe::kCharWaiting, true},
-                      HangupCase{"NoticedWhileSending", 2, Probe::kSend, true},
-                      HangupCase{"NotYetFoundIsNotReported", 2, Probe::kCarrierLostOnly, false},
-                      HangupCase{"PollingUnwatchedRaisesNoEvent", 0, Probe::kCharWaiting, false},
-                      HangupCase{"SendingUnwatchedRaisesNoEvent", 0, Probe::kSend, false}),
+    ::testing::Values(HangupCase{"NoticedWhilePolling", Probe::kCharWaiting, true},
+                      HangupCase{"NoticedWhileSending", Probe::kSend, true},
+                      HangupCase{"NotYetFoundIsNotReported", Probe::kCarrierLostOnly, false}),
     kCaseName);
 
 struct SignalCase {
@@ -385,7 +382,7 @@ TEST_P(LinuxSerialGiveBackTable, CloseGivesTheSettingsBackExactlyAsFound) {
     ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &found), 0);
     const termios before = pty_.SlaveSettings();
 
-    OpenCom(line_, 1, 38400, 2);
+    OpenCom(line_, 1, 38400, FlowControl::kRtsCts);
     ASSERT_NE(Describe(pty_.SlaveSettings()), Describe(before));
     line_.SerialSend("bye");
     EXPECT_EQ(pty_.CallerReceives(3), "bye");
@@ -417,10 +414,8 @@ struct DriverRateCase {
 using LinuxSerialDriverRateTable = LinuxSerialTableTest<DriverRateCase>;
 
 TEST_P(LinuxSerialDriverRateTable, OnlyTheDriverRatesOpen) {
-    std::int16_t irq = 5;
-    line_.SerialOpen(1, irq, 8, 0, GetParam().baud, 0, true);
+    line_.SerialOpen({.port = 1, .irq = 5, .baud = GetParam().baud, .driverMode = true});
     EXPECT_EQ(line_.IsOpen(), GetParam().accepted);
-    EXPECT_EQ(irq, GetParam().accepted ? 5 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialDriverRateTable,

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "platform/local_screen.h"
-#include "session/host.h"
+#include "session/session.h"
 #include "support/door_fixture.h"
-#include "terminal/term_output.h"
+#include "terminal/screens.h"
+#include "tests/support/fake_platform.h"
 
 namespace quivex::platform {
 namespace {
@@ -151,28 +151,29 @@ TEST_F(LocalScreenTest, ClearBlanksEveryRowAndHomesTheCursor) {
 class EraseLocalLineTest : public ::testing::Test {
 protected:
     fake::FakePlatform fake;
-    HostBinding binding{fake.platform};
+    Session session{fake.platform};
+    Screens& screens = session.terminal.screens;
     static constexpr char kPrompt[] =
         "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
 
     // The prompt, then the typed line echoed with its Enter, as the caller's input shows it.
     void PromptAndTypedLine(const std::string& typed) {
-        SetLocalColour(7);
-        ShowLocal("\r");
-        ShowLocal(kPrompt);
+        screens.SetLocalColour(7);
+        screens.ShowLocal("\r");
+        screens.ShowLocal(kPrompt);
         for (char key : typed + "\r") {
-            ShowLocal(std::string(1, key));
+            screens.ShowLocal(std::string(1, key));
         }
     }
 };
 
 TEST_F(EraseLocalLineTest, BlanksTheRowAboveAndLeavesTheCursorInColumn79) {
-    ShowLocal("\r");
-    SetLocalColour(7);
-    ShowLocalLine(std::string(80, 't'));
+    screens.ShowLocal("\r");
+    screens.SetLocalColour(7);
+    screens.ShowLocalLine(std::string(80, 't'));
     ASSERT_EQ(fake.console.CursorRow(), 3);
-    SetLocalColour(3);
-    EraseLocalLine();
+    screens.SetLocalColour(3);
+    screens.EraseLocalLine();
     EXPECT_EQ(fake.console.CursorRow(), 2);
     EXPECT_EQ(fake.console.CursorColumn(), 79);
     for (int column = 1; column <= 78; ++column) {
@@ -186,9 +187,9 @@ TEST_F(EraseLocalLineTest, BlanksTheRowAboveAndLeavesTheCursorInColumn79) {
 TEST_F(EraseLocalLineTest, ALongTextAfterItStartsTheNextRow) {
     PromptAndTypedLine("bobby");
     ASSERT_EQ(fake.console.CursorRow(), 3);
-    EraseLocalLine();
+    screens.EraseLocalLine();
     EXPECT_EQ(fake.console.RowText(2), "");
-    ShowLocal(kPrompt);
+    screens.ShowLocal(kPrompt);
     EXPECT_EQ(fake.console.RowText(2), "");
     EXPECT_EQ(fake.console.RowText(3), kPrompt);
     EXPECT_EQ(fake.console.CursorRow(), 3);
@@ -197,8 +198,8 @@ TEST_F(EraseLocalLineTest, ALongTextAfterItStartsTheNextRow) {
 
 TEST_F(EraseLocalLineTest, ATextThatFitsTheTwoColumnsLeftStaysOnTheRow) {
     PromptAndTypedLine("bobby");
-    EraseLocalLine();
-    ShowLocal("ok");
+    screens.EraseLocalLine();
+    screens.ShowLocal("ok");
     EXPECT_EQ(fake.console.RowText(2), std::string(78, ' ') + "ok");
     EXPECT_EQ(fake.console.CursorRow(), 2);
 }
@@ -208,9 +209,9 @@ TEST_F(EraseLocalLineTest, ErasesATypedLineThatEndsInColumn80) {
     PromptAndTypedLine(std::string(20, 'k'));
     EXPECT_EQ(fake.console.CursorRow(), 3);
     EXPECT_EQ(fake.console.CursorColumn(), 1);
-    EraseLocalLine();
+    screens.EraseLocalLine();
     EXPECT_EQ(fake.console.RowText(2), std::string(78, ' ') + "kk") << "columns 1-78 blanked";
-    ShowLocal(kPrompt);
+    screens.ShowLocal(kPrompt);
     EXPECT_EQ(fake.console.RowText(3), kPrompt);
 }
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "search/scan_and_list.h"
-#include "session/session_state.h"
+#include "state/session_info.h"
 #include "support/door_fixture.h"
 
 namespace quivex::testing {
@@ -54,7 +54,7 @@ TEST_F(ScanTest, ContainmentListsAndTheFirstEqualKeyEndsTheScan) {
     fake.console.Type("Smith\rq\r");
     RunLocal();
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"SMITH JONES", "SCHMIDT"}));
-    EXPECT_EQ(sessionInfo.exitMessage.rfind("Thanks", 0), 0u);
+    EXPECT_EQ(Info().exitMessage.rfind("Thanks", 0), 0u);
 }
 
 TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
@@ -62,7 +62,7 @@ TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
     fake.files.AddFile("C:\\BBS\\MWORK\\USERS.DAT", std::string(256, 'A'));
     fake.console.Type("Smith\r");
     RunLocal();
-    EXPECT_EQ(sessionInfo.exitMessage, "Error! Exiting program!");
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
 }
 
 TEST_F(ScanTest, ASimilarNameScoringSeventyFiveIsListed) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "search/users_file.h"
-#include "session/host.h"
-#include "session/run_time_error.h"
-#include "session/session_state.h"
+#include "session/session.h"
+#include "state/session_info.h"
 #include "support/door_fixture.h"
+#include "tests/support/fake_platform.h"
+#include "text/run_time_error.h"
 
 namespace quivex::testing {
 namespace {
@@ -23,19 +23,19 @@ constexpr char kUsersPath[] = "C:\\BBS\\MWORK\\USERS.DAT";
 class UsersFileTest : public ::testing::Test {
 protected:
     platform::fake::FakePlatform fake;
-    HostBinding binding{fake.platform};
+    UsersFile users;
 
-    void SetUp() override {
-        CloseUsersFile();
-        fake.files.AddFolder("C:\\BBS\\MWORK");
-    }
+    void SetUp() override { fake.files.AddFolder("C:\\BBS\\MWORK"); }
     // The open file refers to the fakes, so it must go before they do.
-    void TearDown() override { CloseUsersFile(); }
+    void TearDown() override { users.CloseUsersFile(); }
 
+    void OpenUsersFile(const std::string& mainDir) { users.OpenUsersFile(fake.files, mainDir); }
     void OpenWith(std::string bytes) {
         fake.files.AddFile(kUsersPath, std::move(bytes));
         OpenUsersFile("C:\\BBS\\");
     }
+    std::int32_t RecordCount() const { return users.RecordCount(); }
+    const UserRecord& ReadRecord(std::int32_t n) { return users.ReadRecord(n); }
 };
 
 // A record whose bytes are given position by position (counted from 1); the rest is NUL.
@@ -250,7 +250,7 @@ protected:
     WatchedFiles watched{fake.files};
     platform::Platform host{fake.clock, fake.console, fake.speaker, watched, fake.serial};
 
-    int RunWatched(std::string_view commandTail) { return RunDoor(commandTail, host); }
+    int RunWatched(std::string_view commandTail) { return RunOn(host, commandTail); }
 };
 
 TEST_F(UsersFileDoorTest, AMissingUsersFileIsCreatedEmptyAndIsTheOnlyFileCreated) {
@@ -287,7 +287,7 @@ TEST_F(UsersFileDoorTest, ASearchReachesTheFirstOfMoreThan32767Records) {
     fake.console.Type("BOBBY\rQ\r");
     EXPECT_EQ(RunWatched("/L"), 0);
     EXPECT_NE(fake.console.History().find("BOBBY SMITH"), std::string::npos);
-    EXPECT_EQ(sessionInfo.exitMessage, "Thanks for using Quivex, Returning to ");
+    EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to ");
 }
 
 TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {
@@ -296,7 +296,7 @@ TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {
     WriteDropFile();
     fake.serial.CallerTypes("Q\r");
     EXPECT_EQ(RunWatched(""), 0);
-    EXPECT_EQ(sessionInfo.exitMessage, "Error! Exiting program!");
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
     EXPECT_FALSE(fake.files.Exists("C:\\OTHER\\MWORK\\USERS.DAT"));
     EXPECT_TRUE(watched.created.empty());
     const std::string line = "Error! Exiting program!" + std::string(53, ' ');
@@ -313,7 +313,7 @@ TEST_F(UsersFileDoorTest, ARecordWithoutItsNulEndsASearchThroughTheErrorExit) {
     fake.files.AddFile(kUsersPath, users);
     fake.console.Type("ALICE\rQ\r");
     EXPECT_EQ(RunWatched("/L"), 0);
-    EXPECT_EQ(sessionInfo.exitMessage, "Error! Exiting program!");
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
     EXPECT_EQ(fake.files.Contents(kUsersPath), users);
 }
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "session/config.h"
-#include "session/host.h"
-#include "session/run_time_error.h"
-#include "session/session_state.h"
+#include "session/session.h"
+#include "state/session_info.h"
 #include "support/door_fixture.h"
+#include "tests/support/fake_platform.h"
+#include "text/run_time_error.h"
 
 namespace quivex::testing {
 namespace {
@@ -49,12 +49,10 @@ void PrintTo(const ConfigCase& c, std::ostream* os) {
 class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {
 protected:
     platform::fake::FakePlatform fake;
-    HostBinding binding{fake.platform};
+    SessionInfo info;
+    TermCodes codes;
 
-    void SetUp() override {
-        sessionInfo = SessionInfo{};
-        termCodes = TermCodes{};
-    }
+    void ReadConfig() { quivex::ReadConfig(fake.files, info, codes); }
 };
 
 TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
@@ -67,14 +65,14 @@ TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
     }
     ReadConfig();
     const Settings& want = *c.settings;
-    EXPECT_EQ(sessionInfo.mainDir, want.mainDir);
-    EXPECT_EQ(sessionInfo.dropDir, want.dropDir);
-    EXPECT_EQ(sessionInfo.secSearchLevel, want.secSearchLevel);
-    EXPECT_EQ(sessionInfo.useFossil, want.useFossil);
-    EXPECT_EQ(sessionInfo.portAddress, want.portAddress);
-    EXPECT_EQ(sessionInfo.portIrq, want.portIrq);
+    EXPECT_EQ(info.mainDir, want.mainDir);
+    EXPECT_EQ(info.dropDir, want.dropDir);
+    EXPECT_EQ(info.secSearchLevel, want.secSearchLevel);
+    EXPECT_EQ(info.useFossil, want.useFossil);
+    EXPECT_EQ(info.portAddress, want.portAddress);
+    EXPECT_EQ(info.portIrq, want.portIrq);
     for (int entry = 1; entry <= 4; ++entry) {
-        EXPECT_EQ(termCodes[entry], want.colours[static_cast<std::size_t>(entry - 1)])
+        EXPECT_EQ(codes[entry], want.colours[static_cast<std::size_t>(entry - 1)])
             << "entry " << entry;
     }
     EXPECT_EQ(fake.files.openFiles, 0) << "the file is closed";
@@ -244,14 +242,14 @@ TEST_P(CommandLineTest, TheLocalSwitchStandsAnywhereInEitherCase) {
     WriteStandardConfig();  // and no drop file: only a local session gets past it
     fake.console.Type("Q\r");
     EXPECT_EQ(Run(GetParam().commandTail), 0);
-    EXPECT_EQ(sessionInfo.localMode, GetParam().local);
+    EXPECT_EQ(Info().localMode, GetParam().local);
     EXPECT_EQ(fake.serial.openCalls, 0);
     EXPECT_TRUE(fake.serial.sends.empty());
     const std::vector<std::string> rows = ScreenRows();
     ASSERT_FALSE(rows.empty());
     if (GetParam().local) {
         EXPECT_EQ(rows.back(), "Thanks for using Quivex, Returning to");
-        EXPECT_EQ(sessionInfo.minutesLeft, 32000);
+        EXPECT_EQ(Info().minutesLeft, 32000);
     } else {
         EXPECT_EQ(rows, std::vector<std::string>{"I can't find the TRIBBS.SYS drop file!"});
     }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/session_state.h"
+#include "state/session_info.h"
 #include "support/door_fixture.h"
 
 namespace quivex::testing {
@@ -37,14 +37,14 @@ TEST_P(DropFileTest, FillsTheCallersSession) {
     WriteDropFile(c.values);
     QuitFromBothSides();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(sessionInfo.remote, c.remote);
-    EXPECT_EQ(sessionInfo.localMode, !c.remote);
-    EXPECT_EQ(sessionInfo.ansi, c.ansi);
-    EXPECT_EQ(sessionInfo.flowControl, c.flowControl);
-    EXPECT_EQ(sessionInfo.baudRate, c.baudRate);
-    EXPECT_EQ(sessionInfo.secSearchAllowed, c.secSearchAllowed);
+    EXPECT_EQ(Info().remote, c.remote);
+    EXPECT_EQ(Info().localMode, !c.remote);
+    EXPECT_EQ(Info().ansi, c.ansi);
+    EXPECT_EQ(Info().flowControl, c.flowControl);
+    EXPECT_EQ(Info().baudRate, c.baudRate);
+    EXPECT_EQ(Info().secSearchAllowed, c.secSearchAllowed);
     EXPECT_EQ(fake.serial.openCalls, c.remote ? 1 : 0);
-    EXPECT_EQ(sessionInfo.exitMessage, "Thanks for using Quivex, Returning to Test Board");
+    EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Test Board");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,9 +75,9 @@ TEST_F(DoorTest, ADropFileWithLineFeedsAloneReadsLineByLine) {
     fake.files.AddFile("C:\\BBS\\DROP\\TRIBBS.SYS", text);
     fake.serial.CallerTypes("Q\r");
     Run();
-    EXPECT_TRUE(sessionInfo.remote);
-    EXPECT_EQ(sessionInfo.minutesLeft, 60);
-    EXPECT_EQ(sessionInfo.boardName, "Test Board");
+    EXPECT_TRUE(Info().remote);
+    EXPECT_EQ(Info().minutesLeft, 60);
+    EXPECT_EQ(Info().boardName, "Test Board");
 }
 
 TEST_F(DoorTest, ANumberLineFollowedByAWordShiftsEveryLaterLine) {
@@ -86,14 +86,14 @@ TEST_F(DoorTest, ANumberLineFollowedByAWordShiftsEveryLaterLine) {
     values.minutesLeft = "30 minutes";
     WriteDropFile(values);
     Run();
-    EXPECT_EQ(sessionInfo.minutesLeft, 30);
-    EXPECT_EQ(sessionInfo.commPort, 0);      // line 11's "X" read as the port
-    EXPECT_EQ(sessionInfo.baudRate, 38400);  // port line read as rate 1, then line 13 as 38400
-    EXPECT_EQ(sessionInfo.flowControl, 0);   // "0" read as the flow line
-    EXPECT_EQ(sessionInfo.boardName, "X");
+    EXPECT_EQ(Info().minutesLeft, 30);
+    EXPECT_EQ(Info().commPort, 0);      // line 11's "X" read as the port
+    EXPECT_EQ(Info().baudRate, 38400);  // port line read as rate 1, then line 13 as 38400
+    EXPECT_EQ(Info().flowControl, 0);   // "0" read as the flow line
+    EXPECT_EQ(Info().boardName, "X");
     // Port 0: nothing arrives, and the inactivity guard ends the call.
-    EXPECT_EQ(fake.serial.openedPort, 0);
-    EXPECT_NE(sessionInfo.exitMessage.find("Keyboard input timeout!"), std::string::npos);
+    EXPECT_EQ(fake.serial.opened.port, 0);
+    EXPECT_NE(Info().exitMessage.find("Keyboard input timeout!"), std::string::npos);
 }
 
 TEST_F(DoorTest, SeventeenLinesEndThroughTheErrorExitLocallyOnly) {
@@ -114,7 +114,7 @@ TEST_F(DoorTest, ALevelOutOfRangeEndsThroughTheErrorExit) {
     values.securityLevel = "40000";
     WriteDropFile(values);
     Run();
-    EXPECT_EQ(sessionInfo.exitMessage, "Error! Exiting program!");
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
 }
 
 TEST_F(DoorTest, AMissingDropFileStopsWithItsMessage) {
@@ -129,10 +129,10 @@ TEST_F(DoorTest, LocalSwitchNeedsNoDropFile) {
     WriteStandardConfig();
     fake.console.Type("q\r");
     EXPECT_EQ(RunLocal(), 0);
-    EXPECT_EQ(sessionInfo.minutesLeft, 32000);
-    EXPECT_TRUE(sessionInfo.ansi);
-    EXPECT_TRUE(sessionInfo.secSearchAllowed);
-    EXPECT_FALSE(sessionInfo.remote);
+    EXPECT_EQ(Info().minutesLeft, 32000);
+    EXPECT_TRUE(Info().ansi);
+    EXPECT_TRUE(Info().secSearchAllowed);
+    EXPECT_FALSE(Info().remote);
     const std::string farewell = "Thanks for using Quivex, Returning to " + std::string(38, ' ');
     EXPECT_EQ(fake.console.History().substr(fake.console.History().rfind('\n') + 1), farewell);
     EXPECT_TRUE(fake.serial.sent.empty());

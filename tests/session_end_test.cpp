@@ -7,15 +7,15 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "search/prompt_loop.h"
-#include "session/host.h"
-#include "session/run_time_error.h"
+#include "session/session.h"
 #include "session/session_end.h"
-#include "session/session_state.h"
+#include "state/session_info.h"
 #include "support/door_fixture.h"
 #include "terminal/caller_link.h"
-#include "terminal/term_output.h"
+#include "terminal/screens.h"
+#include "tests/support/fake_platform.h"
+#include "text/run_time_error.h"
 
 namespace quivex::testing {
 namespace {
@@ -243,8 +243,8 @@ TEST_F(SessionEndTest, APortAddressWithItsIrqOpensTheLine) {
     WriteUsers({});
     fake.serial.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(fake.serial.openedPort, 0x3F8);
-    EXPECT_EQ(fake.serial.openedIrq, 4);
+    EXPECT_EQ(fake.serial.opened.port, 0x3F8);
+    EXPECT_EQ(fake.serial.opened.irq, 4);
     ExpectFarewellOnBothSides("Thanks for using Quivex, Returning to Test Board", true);
 }
 
@@ -307,12 +307,7 @@ public:
     int closeFailures = 0;            // so many closes fail before one succeeds
     int closeAttempts = 0;
 
-    void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                    std::int16_t parity, std::int32_t baud, std::int16_t flow,
-                    bool driverMode) override {
-        line_.SerialOpen(port, irq, dataBits, parity, baud, flow, driverMode);
-    }
-    void SerialSetCarrierMode(std::int16_t mode) override { line_.SerialSetCarrierMode(mode); }
+    void SerialOpen(const platform::LineRequest& request) override { line_.SerialOpen(request); }
     void SerialSend(std::string_view bytes) override {
         if (!failSendsHolding.empty() && bytes.find(failSendsHolding) != std::string_view::npos) {
             throw RunTimeError("the line failed");
@@ -346,7 +341,7 @@ protected:
     ScriptedSerial line{fake.serial};
     platform::Platform host{fake.clock, fake.console, fake.speaker, fake.files, line};
 
-    int RunFailing() { return RunDoor("", host); }
+    int RunFailing() { return RunOn(host, ""); }
     int TimesShown(const std::string& text) const {
         int count = 0;
         const std::string& history = fake.console.History();
@@ -409,35 +404,29 @@ TEST_F(ScriptedLineTest, ARunTimeErrorAfterTheCarrierWentShowsNoFarewell) {
 class TimeUpBeforeThePromptTest : public ::testing::TestWithParam<bool> {
 protected:
     platform::fake::FakePlatform fake;
-    HostBinding binding{fake.platform};
+    Session session{fake.platform};
+    Screens& screens = session.terminal.screens;
 
     void StartSession(std::int16_t minutesLeft) {
-        sessionInfo = SessionInfo{};
-        termCodes = TermCodes{};
-        ResetCallerLink();
-        ResetSessionEnd();
         const char* colours[] = {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"};
         for (int entry = 1; entry <= 4; ++entry) {
-            termCodes[entry] = colours[entry - 1];
+            screens.Codes()[entry] = colours[entry - 1];
         }
-        sessionInfo.remote = true;
-        sessionInfo.ansi = GetParam();
-        sessionInfo.secSearchAllowed = true;
-        sessionInfo.minutesLeft = minutesLeft;
-        sessionInfo.commPort = 1;
-        sessionInfo.baudRate = 38400;
-        sessionInfo.boardName = "Test Board";
-        sessionInfo.startTime = ClockSeconds();
-        OpenCallerLink();
-        BuildTermCodes();
+        session.info.remote = true;
+        session.info.ansi = GetParam();
+        session.info.secSearchAllowed = true;
+        session.info.minutesLeft = minutesLeft;
+        session.info.commPort = 1;
+        session.info.baudRate = 38400;
+        session.info.boardName = "Test Board";
+        session.info.startTime = platform::ClockSeconds(fake.clock);
+        session.terminal.link.OpenCallerLink({.port = 1, .baud = 38400});
+        screens.BuildTermCodes();
         fake.serial.sends.clear();
         fake.serial.sent.clear();
     }
     void RunPromptLoop() {
-        try {
-            PromptLoop();
-        } catch (const ProgramEnd&) {
-        }
+        RunToTheEnd(session, [this] { PromptLoop(session.info, session.terminal, session.users); });
     }
 };
 
@@ -465,7 +454,7 @@ TEST_P(TimeUpBeforeThePromptTest, TheLastMinuteStillShowsThePrompt) {
     fake.serial.CallerTypes("Q\r");
     RunPromptLoop();
     EXPECT_NE(fake.console.History().find("Enter ["), std::string::npos);
-    EXPECT_EQ(sessionInfo.exitMessage, kQuit);
+    EXPECT_EQ(session.info.exitMessage, kQuit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TimeUpBeforeThePromptTest, ::testing::Bool(),

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "session/number_rules.h"
-#include "session/run_time_error.h"
-#include "session/text_reads.h"
+#include "tests/support/fake_platform.h"
+#include "text/number_rules.h"
+#include "text/run_time_error.h"
+#include "text/text_reads.h"
 
 namespace quivex {
 namespace {

@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "session/host.h"
-#include "session/session_state.h"
+#include "session/session.h"
+#include "state/session_info.h"
 #include "terminal/caller_input.h"
-#include "terminal/term_output.h"
+#include "terminal/screens.h"
+#include "tests/support/fake_platform.h"
 
 namespace quivex {
 namespace {
 
 using platform::fake::FakePlatform;
+using namespace std::string_literals;
 
 constexpr char kEsc = 27;
 
@@ -20,22 +21,20 @@ constexpr char kEsc = 27;
 class CallerInputTest : public ::testing::Test {
 protected:
     FakePlatform fake;
-    HostBinding binding{fake.platform};
+    Session session{fake.platform};
+    Screens& screens = session.terminal.screens;
 
     void StartSession(bool ansi, std::int16_t minutesLeft, std::string board = "Test Board") {
-        sessionInfo = SessionInfo{};
-        termCodes = TermCodes{};
         for (int entry = 1; entry <= 4; ++entry) {
-            termCodes[entry] = std::string{kEsc} + "[3" + "7235"[entry - 1] + "m";
+            screens.Codes()[entry] = std::string{kEsc} + "[3" + "7235"[entry - 1] + "m";
         }
-        sessionInfo.remote = true;
-        sessionInfo.ansi = ansi;
-        sessionInfo.minutesLeft = minutesLeft;
-        sessionInfo.boardName = std::move(board);
-        sessionInfo.startTime = ClockSeconds();
-        std::int16_t irq = 0;
-        fake.serial.SerialOpen(1, irq, 8, 0, 38400, 2, false);
-        BuildTermCodes();
+        session.info.remote = true;
+        session.info.ansi = ansi;
+        session.info.minutesLeft = minutesLeft;
+        session.info.boardName = std::move(board);
+        session.info.startTime = platform::ClockSeconds(fake.clock);
+        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
+        screens.BuildTermCodes();
         fake.serial.sent.clear();
         fake.serial.sends.clear();
     }
@@ -46,7 +45,7 @@ protected:
     };
     Result ReadLine() {
         Result result;
-        ReadCallerLine(result.text, result.aborted);
+        session.terminal.callerInput.ReadCallerLine(result.text, result.aborted);
         return result;
     }
 };
@@ -73,22 +72,61 @@ TEST_P(CallerEchoTest, EchoesEveryByteAndAppliesBackspace) {
 
 const std::string kAnsiRubout = "\x1b[1D \x1b[1D";
 
+// An ANSI caller's Enter is echoed as CR LF, a plain caller's as the bare CR.
 INSTANTIATE_TEST_SUITE_P(
     Keystrokes, CallerEchoTest,
     ::testing::Values(EchoCase{"RuboutAnsi", "abc\bd\r", true, "abd\r",
-                               "abc" + kAnsiRubout + "d\r"},
+                               "abc" + kAnsiRubout + "d\r\n"},
                       EchoCase{"RuboutPlain", "abc\bd\r", false, "abd\r", "abc<d\r"},
-                      EchoCase{"BackspaceFirstDoesNothing", "\bx\r", true, "x\r", "x\r"},
-                      EchoCase{"DeleteIsAnOrdinaryByte", "a\x7f\r", true, "a\x7f\r", "a\x7f\r"},
-                      EchoCase{"EnterAlone", "\r", true, "\r", "\r"},
-                      EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r"}),
+                      EchoCase{"DeleteRubsOutAsBackspaceDoes",
+                               "abc\x7f"
+                               "d\r",
+                               true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
+                      EchoCase{"DeleteRubsOutPlain", "ab\x7f\x7f\x7fx\r", false, "x\r", "ab<<x\r"},
+                      EchoCase{"BackspaceFirstDoesNothing", "\bx\r", true, "x\r", "x\r\n"},
+                      EchoCase{"EnterAlone", "\r", true, "\r", "\r\n"},
+                      EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
+                      EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
+                      EchoCase{"NulInTheLineIsKept", "a\0b\r"s, false, "a\0b\r"s, "a\0b\r"s},
+                      EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"}),
     [](const auto& param) { return std::string(param.param.label); });
 
-TEST_F(CallerInputTest, BytesLeftAfterEnterStartTheNextLine) {
+struct EnterCase {
+    const char* label;
+    std::string enter;
+};
+
+class CallerEnterTest : public CallerInputTest, public ::testing::WithParamInterface<EnterCase> {};
+
+// Whatever a terminal sends for Enter, the next line starts with the caller's next key, also
+// when the rest of the Enter comes late, after the line was returned.
+TEST_P(CallerEnterTest, EachWayOfSendingEnterEndsOneLine) {
+    const std::string& enter = GetParam().enter;
     StartSession(true, 60);
-    fake.serial.CallerTypes("ab\r\nQ\r");
-    ReadLine();
-    EXPECT_EQ(ReadLine().text, "\nQ\r");
+    fake.serial.CallerTypes("ab" + enter + "q" + enter);
+    EXPECT_EQ(ReadLine().text, "ab\r");
+    EXPECT_EQ(ReadLine().text, "q\r");
+    EXPECT_EQ(fake.serial.sent, "ab\r\nq\r\n");
+
+    fake.serial.CallerTypes(enter.substr(0, 1));
+    EXPECT_EQ(ReadLine().text, "\r");
+    fake.serial.CallerTypes(enter.substr(1) + "n\r");
+    EXPECT_EQ(ReadLine().text, "n\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CallerEnterTest,
+                         ::testing::Values(EnterCase{"CarriageReturn", "\r"},
+                                           EnterCase{"CarriageReturnLineFeed", "\r\n"},
+                                           EnterCase{"CarriageReturnNul", "\r\0"s},
+                                           EnterCase{"LineFeed", "\n"}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+TEST_F(CallerInputTest, OnlyTheFirstByteAfterTheCarriageReturnBelongsToTheEnter) {
+    StartSession(true, 60);
+    fake.serial.CallerTypes("a\r\n\nb\r");
+    EXPECT_EQ(ReadLine().text, "a\r");
+    EXPECT_EQ(ReadLine().text, "\r") << "a second line feed is an Enter of its own";
+    EXPECT_EQ(ReadLine().text, "b\r");
 }
 
 TEST_F(CallerInputTest, RuboutOnTheLocalScreenBlanksTheLastColumn) {
@@ -105,11 +143,21 @@ TEST_F(CallerInputTest, WarnsInTheTimeWindowAndMakesNoExpiryTestWhileWarning) {
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "x\r");
-    const std::string burst = "\a\r\nYour BBS time is about to expire!\r\n";
-    ASSERT_GE(fake.serial.sent.size(), burst.size());
-    EXPECT_EQ(fake.serial.sent.substr(0, burst.size()), burst);
-    // Only passes in the first half-second round to 0: the burst stops until the next tenth second.
-    EXPECT_EQ(fake.serial.sent.substr(fake.serial.sent.size() - 2), "x\r");
+    // Several passes fall in the first half-second, which rounds to the mark 0: one warning.
+    EXPECT_EQ(fake.serial.sent, "\a\r\nYour BBS time is about to expire!\r\nx\r\n");
+}
+
+TEST_F(CallerInputTest, WarnsOncePerTenSecondMark) {
+    StartSession(true, 30);
+    fake.serial.idleStep = 0.05;
+    fake.serial.CallerTypes("x\r", fake.clock.Seconds() + 42.0);
+    ReadLine();
+    const std::string warning = "\a\r\nYour BBS time is about to expire!\r\n";
+    std::string expected;
+    for (int mark = 0; mark <= 40; mark += 10) {
+        expected += warning;
+    }
+    EXPECT_EQ(fake.serial.sent, expected + "x\r\n");
 }
 
 TEST_F(CallerInputTest, ExpiresWhenTheLimitIsPassed) {
@@ -135,7 +183,6 @@ class InactivityTest : public CallerInputTest, public ::testing::WithParamInterf
 TEST_P(InactivityTest, RingsAfter150SecondsAndTimesOutAfter180) {
     StartSession(GetParam().ansi, 60);
     fake.serial.idleStep = 0.25;
-    std::vector<double> bellTimes;
     const double start = fake.clock.Seconds();
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
@@ -144,11 +191,8 @@ TEST_P(InactivityTest, RingsAfter150SecondsAndTimesOutAfter180) {
     const double ended = fake.clock.Seconds() - start;
     EXPECT_GT(ended, 180.0);
     EXPECT_LE(ended, 180.5);
-    // One bell per pass in each window: (150, 150.5], [159.5, 160.5], [169.5, 170.5], [179.5,
-    // 180.25].
-    const std::string& sent = fake.serial.sent;
-    EXPECT_EQ(sent.find_first_not_of('\a'), std::string::npos);
-    EXPECT_EQ(sent.size(), 2u + 5u + 5u + 4u);
+    // One bell at each of the marks 150, 160, 170 and 180, the last just before the time-out.
+    EXPECT_EQ(fake.serial.sent, "\a\a\a\a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InactivityTest,
@@ -182,26 +226,25 @@ TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "late\r");
-    EXPECT_EQ(ElapsedSeconds(sessionInfo.startTime), 60);
-    EXPECT_FALSE(CheckSessionTime());
+    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.startTime), 60);
+    EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 
 TEST_F(CallerInputTest, SessionTimeIsUsedUpOnlyPastTheLimit) {
     StartSession(true, 2);
     fake.clock.Advance(179.4);  // 2 minutes 59 seconds: still minute 2
-    EXPECT_FALSE(CheckSessionTime());
+    EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
     fake.clock.Advance(0.2);  // rounds to 180 s: minute 3
-    EXPECT_TRUE(CheckSessionTime());
-    EXPECT_EQ(sessionInfo.exitMessage, "Your BBS time has expired! Returning to Test Board");
+    EXPECT_EQ(session.terminal.callerInput.CheckSessionTime(),
+              "Your BBS time has expired! Returning to Test Board");
     EXPECT_EQ(fake.speaker.beeps, 1);
 }
 
 TEST(ClockSecondsTest, ReadsTheTimeOfDayWithHundredths) {
     FakePlatform fake;
-    HostBinding binding(fake.platform);
     fake.clock.Set(13, 5, 7, 25);
-    EXPECT_FLOAT_EQ(ClockSeconds(), 47107.25f);
+    EXPECT_FLOAT_EQ(platform::ClockSeconds(fake.clock), 47107.25f);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "session/host.h"
-#include "session/session_state.h"
-#include "terminal/term_output.h"
+#include "session/session.h"
+#include "state/session_info.h"
+#include "terminal/screens.h"
+#include "tests/support/fake_platform.h"
 
 namespace quivex {
 namespace {
@@ -36,21 +36,21 @@ const std::vector<std::string> kDefaultColours = {"\x1b[37m", "\x1b[32m", "\x1b[
 class TermOutputTest : public ::testing::Test {
 protected:
     platform::fake::FakePlatform fake;
-    HostBinding binding{fake.platform};
+    Session session{fake.platform};
+    Screens& screens = session.terminal.screens;
 
     void StartSession(Caller caller, const std::vector<std::string>& colours = kDefaultColours) {
-        sessionInfo = SessionInfo{};
-        termCodes = TermCodes{};
+        session.info = SessionInfo{};
+        screens.Codes() = TermCodes{};
         for (int entry = 1; entry <= 4; ++entry) {
-            termCodes[entry] = colours[static_cast<std::size_t>(entry - 1)];
+            screens.Codes()[entry] = colours[static_cast<std::size_t>(entry - 1)];
         }
-        sessionInfo.remote = caller != Caller::kLocal;
-        sessionInfo.localMode = caller == Caller::kLocal;
-        sessionInfo.ansi = caller != Caller::kPlain;
+        session.info.remote = caller != Caller::kLocal;
+        session.info.localMode = caller == Caller::kLocal;
+        session.info.ansi = caller != Caller::kPlain;
         // Open even for a local session: only the session's own flag may keep bytes off the line.
-        std::int16_t irq = 0;
-        fake.serial.SerialOpen(1, irq, 8, 0, 38400, 2, false);
-        BuildTermCodes();
+        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
+        screens.BuildTermCodes();
     }
     void ForgetWhatWasSent() {
         fake.serial.sent.clear();
@@ -70,7 +70,7 @@ protected:
 
 struct OutputCase {
     const char* label;
-    std::function<void()> operation;
+    std::function<void(Screens&)> operation;
     std::string ansi;
     std::string plain;
 };
@@ -89,7 +89,7 @@ TEST_P(OutputOperationTest, SendsTheBytesOfTheCallersTerminalAsOneSend) {
     const auto& [c, caller] = GetParam();
     StartSession(caller);
     ForgetWhatWasSent();
-    c.operation();
+    c.operation(screens);
     const std::string expected = caller == Caller::kAnsi    ? c.ansi
                                  : caller == Caller::kPlain ? c.plain
                                                             : "";
@@ -108,27 +108,42 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, OutputOperationTest,
     ::testing::Combine(
         ::testing::Values(
-            OutputCase{"PromptColour", [] { SendTermCode(1); }, "\x1b[37m", ""},
-            OutputCase{"HelpColour", [] { SendTermCode(2); }, "\x1b[32m", ""},
-            OutputCase{"ListingColour", [] { SendTermCode(3); }, "\x1b[36m", ""},
-            OutputCase{"FarewellColour", [] { SendTermCode(4); }, "\x1b[35m", ""},
-            OutputCase{"LineErase", [] { SendTermCode(5); }, "\x1b[1A\x1b[78D\x1b[K", "\r\n"},
-            OutputCase{"ScreenClear", [] { SendTermCode(6); }, "\x1b[2J", "\f"},
-            OutputCase{"Rubout", [] { SendTermCode(7); }, "\x1b[1D \x1b[1D", "<"},
-            OutputCase{"ColouredPrompt", [] { SendColoured(1, "Enter:"); },
+            OutputCase{"PromptColour", [](Screens& screens) { screens.SendTermCode(1); },
+                       "\x1b[37m", ""},
+            OutputCase{"HelpColour", [](Screens& screens) { screens.SendTermCode(2); }, "\x1b[32m",
+                       ""},
+            OutputCase{"ListingColour", [](Screens& screens) { screens.SendTermCode(3); },
+                       "\x1b[36m", ""},
+            OutputCase{"FarewellColour", [](Screens& screens) { screens.SendTermCode(4); },
+                       "\x1b[35m", ""},
+            OutputCase{"LineErase", [](Screens& screens) { screens.SendTermCode(5); },
+                       "\x1b[1A\x1b[78D\x1b[K", "\r\n"},
+            OutputCase{"ScreenClear", [](Screens& screens) { screens.SendTermCode(6); },
+                       "\x1b[2J\x1b[H", "\f"},
+            OutputCase{"Rubout", [](Screens& screens) { screens.SendTermCode(7); },
+                       "\x1b[1D \x1b[1D", "<"},
+            OutputCase{"ColouredPrompt",
+                       [](Screens& screens) { screens.SendColoured(1, "Enter:"); },
                        "\x1b[37mEnter:", "Enter:"},
-            OutputCase{"ColouredText", [] { SendColoured(3, "a b "); }, "\x1b[36ma b ", "a b "},
-            OutputCase{"ColouredResultLine", [] { SendColouredLine(3, "Result"); },
+            OutputCase{"ColouredText", [](Screens& screens) { screens.SendColoured(3, "a b "); },
+                       "\x1b[36ma b ", "a b "},
+            OutputCase{"ColouredResultLine",
+                       [](Screens& screens) { screens.SendColouredLine(3, "Result"); },
                        "\x1b[36mResult\r\n", "Result\r\n"},
-            OutputCase{"ColouredFarewellLine", [] { SendColouredLine(4, "Bye"); },
+            OutputCase{"ColouredFarewellLine",
+                       [](Screens& screens) { screens.SendColouredLine(4, "Bye"); },
                        "\x1b[35mBye\r\n", "Bye\r\n"},
-            OutputCase{"ColouredEmptyLine", [] { SendColouredLine(2, ""); }, "\x1b[32m\r\n",
+            OutputCase{"ColouredEmptyLine",
+                       [](Screens& screens) { screens.SendColouredLine(2, ""); }, "\x1b[32m\r\n",
                        "\r\n"},
-            OutputCase{"Line", [] { SendLine("more help"); }, "more help\r\n", "more help\r\n"},
-            OutputCase{"LineWithNulAndHighBytes", [] { SendLine("a\0\t\xff"s); }, "a\0\t\xff\r\n"s,
+            OutputCase{"Line", [](Screens& screens) { screens.SendLine("more help"); },
+                       "more help\r\n", "more help\r\n"},
+            OutputCase{"LineWithNulAndHighBytes",
+                       [](Screens& screens) { screens.SendLine("a\0\t\xff"s); }, "a\0\t\xff\r\n"s,
                        "a\0\t\xff\r\n"s},
-            OutputCase{"EmptyLine", [] { SendLine(""); }, "\r\n", "\r\n"},
-            OutputCase{"RawText", [] { SendToCaller("xyz"); }, "xyz", "xyz"}),
+            OutputCase{"EmptyLine", [](Screens& screens) { screens.SendLine(""); }, "\r\n", "\r\n"},
+            OutputCase{"RawText", [](Screens& screens) { screens.SendToCaller("xyz"); }, "xyz",
+                       "xyz"}),
         ::testing::Values(Caller::kAnsi, Caller::kPlain, Caller::kLocal)),
     [](const auto& param) {
         return std::string(std::get<0>(param.param).label) + CallerName(std::get<1>(param.param));
@@ -138,8 +153,8 @@ TEST_F(TermOutputTest, BuildingTheCodesStartsANewRowOnBothSides) {
     for (Caller caller : {Caller::kAnsi, Caller::kPlain, Caller::kLocal}) {
         SCOPED_TRACE(CallerName(caller));
         ForgetWhatWasSent();
-        SetLocalColour(7);
-        ShowLocal("abc");
+        screens.SetLocalColour(7);
+        screens.ShowLocal("abc");
         const int row = fake.console.CursorRow();
         StartSession(caller);
         EXPECT_EQ(fake.console.CursorRow(), row + 1);
@@ -151,15 +166,15 @@ TEST_F(TermOutputTest, BuildingTheCodesStartsANewRowOnBothSides) {
 
 TEST_F(TermOutputTest, TheCodesOfEachKindOfTerminal) {
     const std::vector<std::string> ansi = {
-        "\x1b[37m", "\x1b[32m",       "\x1b[36m", "\x1b[35m", "\x1b[1A\x1b[78D\x1b[K",
-        "\x1b[2J",  "\x1b[1D \x1b[1D"};
+        "\x1b[37m",      "\x1b[32m",       "\x1b[36m", "\x1b[35m", "\x1b[1A\x1b[78D\x1b[K",
+        "\x1b[2J\x1b[H", "\x1b[1D \x1b[1D"};
     const std::vector<std::string> plain = {"", "", "", "", "\r\n", "\f", "<"};
     for (Caller caller : {Caller::kAnsi, Caller::kPlain, Caller::kLocal}) {
         SCOPED_TRACE(CallerName(caller));
         StartSession(caller);
         const std::vector<std::string>& want = caller == Caller::kPlain ? plain : ansi;
         for (int entry = 1; entry <= 7; ++entry) {
-            EXPECT_EQ(termCodes[entry], want[static_cast<std::size_t>(entry - 1)])
+            EXPECT_EQ(screens.Codes()[entry], want[static_cast<std::size_t>(entry - 1)])
                 << "entry " << entry;
         }
     }
@@ -168,9 +183,9 @@ TEST_F(TermOutputTest, TheCodesOfEachKindOfTerminal) {
 TEST_F(TermOutputTest, AnEmptyColourLeavesTheOtherColoursAlone) {
     StartSession(Caller::kAnsi, {"\x1b[1;37m", "", "\x1b[1;36m", "\x1b[1;35m"});
     ForgetWhatWasSent();
-    SendColouredLine(2, "help");
-    SendColouredLine(3, "result");
-    SendColoured(1, "prompt");
+    screens.SendColouredLine(2, "help");
+    screens.SendColouredLine(3, "result");
+    screens.SendColoured(1, "prompt");
     EXPECT_EQ(Sends(),
               (std::vector<std::string>{"help\r\n", "\x1b[1;36mresult\r\n", "\x1b[1;37mprompt"}));
 }
@@ -179,39 +194,39 @@ TEST_F(TermOutputTest, APlainCallerGetsNoColoursWhateverTheConfigurationSaid) {
     StartSession(Caller::kPlain, {"\x1b[1;37m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;35m"});
     ForgetWhatWasSent();
     for (int entry = 1; entry <= 4; ++entry) {
-        SendTermCode(entry);
-        SendColoured(entry, "t");
-        SendColouredLine(entry, "l");
+        screens.SendTermCode(entry);
+        screens.SendColoured(entry, "t");
+        screens.SendColouredLine(entry, "l");
     }
     EXPECT_EQ(fake.serial.sent, "tl\r\ntl\r\ntl\r\ntl\r\n");
 }
 
 TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
-    sessionInfo = SessionInfo{};
-    sessionInfo.remote = true;
-    sessionInfo.ansi = true;
-    BuildTermCodes();
-    SendColouredLine(4, "Bye");
-    SendLine("x");
+    session.info = SessionInfo{};
+    session.info.remote = true;
+    session.info.ansi = true;
+    screens.BuildTermCodes();
+    screens.SendColouredLine(4, "Bye");
+    screens.SendLine("x");
     EXPECT_TRUE(fake.serial.sent.empty());
 }
 
 TEST_F(TermOutputTest, TheLocalSideShowsTheTextInTheColourSet) {
     StartSession(Caller::kAnsi);
-    ClearLocalScreen();
+    screens.ClearLocalScreen();
     EXPECT_EQ(fake.console.CursorRow(), 1);
     EXPECT_EQ(fake.console.CursorColumn(), 1);
-    SetLocalColour(3);
-    ShowLocalLine("Result");
-    SetLocalColour(2);
-    ShowLocal("Help");
+    screens.SetLocalColour(3);
+    screens.ShowLocalLine("Result");
+    screens.SetLocalColour(2);
+    screens.ShowLocal("Help");
     EXPECT_EQ(fake.console.RowText(1), "Result");
     EXPECT_EQ(fake.console.RowText(2), "Help");
     EXPECT_EQ(fake.console.At(1, 6).colour, 3);
     EXPECT_EQ(fake.console.At(2, 1).colour, 2);
     EXPECT_EQ(fake.console.CursorRow(), 2);
     EXPECT_EQ(fake.console.CursorColumn(), 5);
-    ClearLocalScreen();
+    screens.ClearLocalScreen();
     EXPECT_EQ(fake.console.RowText(1), "");
     EXPECT_EQ(fake.console.RowText(2), "");
     EXPECT_EQ(fake.console.CursorRow(), 1);
@@ -222,7 +237,7 @@ TEST_F(TermOutputTest, TheLocalSideShowsTheTextInTheColourSet) {
 TEST_F(TermOutputTest, BeepSoundsOnceAndSendsNothing) {
     StartSession(Caller::kAnsi);
     ForgetWhatWasSent();
-    Beep();
+    screens.Beep();
     EXPECT_EQ(fake.speaker.beeps, 1);
     EXPECT_TRUE(fake.serial.sent.empty());
 }

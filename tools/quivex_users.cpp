@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "search/users_file.h"
-#include "session/run_time_error.h"
+#include "records/user_record.h"
+#include "text/run_time_error.h"
 
 namespace {
 

@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "search/users_file.h"
+#include "records/user_record.h"
 #include "session/door.h"
+#include "session/session.h"
+#include "tests/support/fake_platform.h"
 
 namespace quivex::testing {
 
-// The fields of one user, as a test writes them.
+// The fields of one user, as a test writes them: a user who called and may search by level.
 struct TestUser {
     std::string name{};
     std::string alias{};
@@ -26,22 +28,9 @@ struct TestUser {
 
 // A 256-byte record with every text NUL-terminated in its place.
 inline std::string RecordBytes(const TestUser& user) {
-    std::string record(kRecordSize, '\0');
-    auto put = [&record](int position, const std::string& text) {
-        record.replace(static_cast<std::size_t>(position - 1), text.size(), text);
-    };
-    put(kNamePos, user.name);
-    put(kCityPos, user.city);
-    put(kLastCallPos, user.lastCall);
-    put(kAliasPos, user.alias);
-    auto putWord = [&record](int position, std::uint16_t value) {
-        record[static_cast<std::size_t>(position - 1)] = static_cast<char>(value & 0xFF);
-        record[static_cast<std::size_t>(position)] = static_cast<char>(value >> 8);
-    };
-    putWord(134, static_cast<std::uint16_t>(user.level));
-    putWord(148, user.outFlag);
-    putWord(150, user.delFlag);
-    return record;
+    const UserRecord record = MakeUserRecord(
+        {user.name, user.alias, user.city, user.lastCall, user.level, user.outFlag, user.delFlag});
+    return {reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size()};
 }
 
 inline std::string UsersFileBytes(const std::vector<TestUser>& users) {
@@ -105,8 +94,16 @@ protected:
     void WriteUsers(const std::vector<TestUser>& users) {
         fake.files.AddFile("C:\\BBS\\MWORK\\USERS.DAT", UsersFileBytes(users));
     }
-    int Run(std::string_view commandTail = "") { return RunDoor(commandTail, fake.platform); }
+    int Run(std::string_view commandTail = "") { return RunOn(fake.platform, commandTail); }
+    int RunOn(platform::Platform& host, std::string_view commandTail) {
+        session = std::make_unique<Session>(host);
+        return RunDoor(commandTail, *session);
+    }
     int RunLocal() { return Run("/L"); }
+    // The settings and state of the last run's session.
+    const SessionInfo& Info() const { return session->info; }
+
+    std::unique_ptr<Session> session;
 
     // The screen rows 1..25 that hold text, in order.
     std::vector<std::string> ScreenRows() const {

@@ -100,10 +100,7 @@ public:
     void HangUpAt(double atSeconds);
     void HangUpNow() { HangUpAt(clock_.Seconds()); }
 
-    void SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                    std::int16_t parity, std::int32_t baud, std::int16_t flow,
-                    bool driverMode) override;
-    void SerialSetCarrierMode(std::int16_t mode) override { carrierMode = mode; }
+    void SerialOpen(const LineRequest& request) override;
     void SerialSend(std::string_view bytes) override;
     bool SerialCharWaiting() override;
     std::uint8_t SerialReadChar() override;
@@ -117,12 +114,7 @@ public:
     std::vector<std::string> sends;  // the same, one entry per send
     int openCalls = 0;
     int closeCalls = 0;
-    std::int16_t openedPort = 0;
-    std::int16_t openedIrq = 0;
-    std::int32_t openedBaud = 0;
-    std::int16_t openedFlow = 0;
-    bool openedDriverMode = false;
-    std::int16_t carrierMode = 0;
+    LineRequest opened;     // the last request
     double idleStep = 0.1;  // how far the clock moves while the door waits for a byte
 
 private:

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/file_services.h"
-#include "session/number_rules.h"
+#include "text/number_rules.h"
 
 namespace quivex {
 

@@ -1,9 +1,9 @@
-#include "session/text_reads.h"
+#include "text/text_reads.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "session/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace quivex {
 namespace {

@@ -1,11 +1,11 @@
-#include "session/number_rules.h"
+#include "text/number_rules.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "session/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace quivex {
 namespace {

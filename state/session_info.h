@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 namespace quivex {
 
-// The settings and state of the one session this run serves.
+// The settings and state of the one session this run serves: filled from the configuration file
+// and the drop file at start-up, read by every layer after that.
 struct SessionInfo {
     std::string mainDir;  // ends in "\"
     std::string dropDir;  // ends in "\"
@@ -27,21 +27,5 @@ struct SessionInfo {
     float startTime = 0;
     std::string exitMessage;
 };
-
-// The seven terminal strings, numbered 1 to 7: colours of prompt, help, listing and farewell,
-// then line erase, screen clear and rubout.
-class TermCodes {
-public:
-    std::string& operator[](int entry) { return entries_.at(static_cast<std::size_t>(entry)); }
-
-private:
-    std::array<std::string, 8> entries_;  // entry 0 unused
-};
-
-inline SessionInfo sessionInfo;
-inline TermCodes termCodes;
-
-// Seconds since midnight, to the hundredth, as the session's clocks count them.
-float ClockSeconds();
 
 }  // namespace quivex

@@ -1,4 +1,4 @@
-#include "platform/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,16 +167,10 @@ void FakeSerial::HangUpAt(double atSeconds) {
     hangUpAt_ = atSeconds;
 }
 
-void FakeSerial::SerialOpen(std::int16_t port, std::int16_t& irq, std::int16_t, std::int16_t,
-                            std::int32_t baud, std::int16_t flow, bool driverMode) {
+void FakeSerial::SerialOpen(const LineRequest& request) {
     ++openCalls;
-    openedPort = port;
-    openedIrq = irq;
-    openedBaud = baud;
-    openedFlow = flow;
-    openedDriverMode = driverMode;
-    carrierMode = 2;
-    open_ = port != 0;
+    opened = request;
+    open_ = request.port != 0;
 }
 
 bool FakeSerial::CarrierGone() const {
@@ -187,7 +181,7 @@ void FakeSerial::SerialSend(std::string_view bytes) {
     if (!open_) {
         return;
     }
-    if (carrierMode == 2 && CarrierGone()) {
+    if (CarrierGone()) {
         eventPending_ = true;
         return;
     }
@@ -198,7 +192,7 @@ void FakeSerial::SerialSend(std::string_view bytes) {
 bool FakeSerial::SerialCharWaiting() {
     // Looks, waits one step as the real line does when nothing is there, and looks again.
     for (int look = 0; look < 2; ++look) {
-        if (open_ && carrierMode == 2 && CarrierGone()) {
+        if (open_ && CarrierGone()) {
             eventPending_ = true;
             return false;
         }

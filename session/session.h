@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "search/users_file.h"
+#include "state/session_info.h"
+#include "terminal/caller_terminal.h"
+
+namespace quivex {
+
+// Everything one run of the door holds, made afresh for each run: the session's settings, the
+// caller's terminal with the line, the users file, and whether the session is already ending.
+struct Session {
+    explicit Session(platform::Platform& machine) : host(machine), terminal(info, machine) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    platform::Platform& host;
+    SessionInfo info;
+    CallerTerminal terminal;
+    UsersFile users;
+    bool ending = false;
+};
+
+}  // namespace quivex

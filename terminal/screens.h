@@ -1,0 +1,75 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/local_screen.h"
+#include "platform/serial_port.h"
+#include "platform/speaker.h"
+#include "state/session_info.h"
+#include "terminal/term_codes.h"
+
+namespace quivex {
+
+inline constexpr char kCallerLineEnd[] = "\r\n";
+
+// Everything the door shows: the sysop's local screen and, with a caller on the line, the
+// caller's terminal. The operations that show on both are the ones call sites use; the one-sided
+// operations underneath keep their own names.
+class Screens {
+public:
+    Screens(const SessionInfo& session, platform::ConsoleDevice& console,
+            platform::Speaker& speaker, platform::SerialPort& line);
+
+    TermCodes& Codes() { return codes_; }
+    const TermCodes& Codes() const { return codes_; }
+    platform::LocalScreen& Local() { return local_; }
+
+    // Completes the terminal codes for the caller's terminal and starts both screens on a new row.
+    void BuildTermCodes();
+
+    // Both screens.
+    void ShowLine(Style style, std::string_view text);
+    // The first line in the style; the caller's terminal keeps that colour for the others.
+    void ShowBlock(Style style, std::span<const char* const> lines);
+    void ShowPrompt(Style style, std::string_view text);
+    // Blanks the line just typed, which the cursor stands below.
+    void EraseTypedLine();
+    // The same, the sysop's cursor then going up a row more, so that what follows takes the
+    // place of the line before the typed one.
+    void RemoveTypedLine();
+    void ClearScreens();
+    void Rubout();
+
+    // To the caller, each as one send; nothing goes out unless a caller is on the line.
+    void SendToCaller(std::string_view text);
+    void SendTermCode(int entry);
+    void SendTermCode(TermCode code) { SendTermCode(static_cast<int>(code)); }
+    void SendColoured(int entry, std::string_view text);
+    void SendColouredLine(int entry, std::string_view text);
+    void SendLine(std::string_view text);
+
+    // The local screen.
+    void SetLocalColour(int colour);
+    void ShowLocal(std::string_view text);
+    void ShowLocalLine(std::string_view text);
+    // Blanks the row above (columns 1-78), leaving the cursor in column 79 of it.
+    void EraseLocalLine();
+    void ClearLocalScreen();
+    void MoveLocalCursorUp();
+    // Blanks the last character shown and steps back onto it.
+    void RuboutLocally();
+
+    void Beep();
+
+private:
+    const SessionInfo& session_;
+    platform::LocalScreen local_;
+    platform::Speaker& speaker_;
+    platform::SerialPort& line_;
+    TermCodes codes_;
+};
+
+}  // namespace quivex
