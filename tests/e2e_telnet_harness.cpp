@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <csignal>
+
+#include <vector>
 
 #include "tests/support/telnet_harness.h"
 
@@ -60,20 +62,23 @@ fs::path WriteBoardScript(TempBoard& board, const DropFileValues& drop) {
     for (const std::string& line : DropFileLines(drop)) {
         dropLines += " " + Quoted(line);
     }
-    const std::string script =
-        "#!/bin/sh\n"
-        "# The login program of the board's telnet server, started on the caller's terminal:\n"
-        "# that terminal is standard input, output and error, and the controlling terminal.\n"
-        "cd " +
-        Quoted(board.Folder().string()) +
-        " || exit 1\n"
-        "# The drop file of this call; COM port 1 (line 12) at a rate that is not 0 (line 13).\n"
-        "printf '%s\\r\\n'" +
-        dropLines +
-        " >TRIBBS.SYS\n"
-        "# COM1 is standard input and output.\n"
-        "QUIVEX_COM1=- exec " +
-        Quoted(QUIVEX_BINARY) + "\n";
+    const std::vector<std::string> lines = {
+        "#!/bin/sh",
+        "# The login program of the board's telnet server, started on the caller's terminal:",
+        "# that terminal is standard input, output and error, and the controlling terminal.",
+        "cd " + Quoted(board.Folder().string()) + " || exit 1",
+        "# The drop file of this call: COM port 1 (line 12), a rate that is not 0 (line 13).",
+        "printf '%s\\r\\n'" + dropLines + " >TRIBBS.SYS",
+        "# COM1 is standard input and output.",
+        "QUIVEX_COM1=- " + Quoted(QUIVEX_BINARY),
+        "# telnetd hangs up the moment its login program ends, dropping what it has not sent",
+        "# yet: the door's farewell gets a moment on the line.",
+        "sleep 1",
+    };
+    std::string script;
+    for (const std::string& line : lines) {
+        script += line + "\n";
+    }
     board.WriteFile("board.sh", script);
     const fs::path path = board.Folder() / "board.sh";
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -99,7 +104,13 @@ TelnetServer::TelnetServer(const fs::path& telnetd, const fs::path& loginProgram
     port_ = ntohs(address.sin_port);
 }
 
+// A telnetd that is still serving is asked to end first: it then hangs up its terminal, which
+// ends the board script and the door before the board's folder goes away.
 TelnetServer::~TelnetServer() {
+    if (server_ && !server_->Ended()) {
+        server_->Signal(SIGTERM);
+        WaitForExit();
+    }
     server_.reset();
     CloseIfOpen(listener_);
 }
