@@ -120,6 +120,14 @@ void NoTimeLeft(TempBoard& board) {
     board.WriteDropFile(drop);
 }
 
+// The time warnings go out from the start.
+void InTheWarningWindow(TempBoard& board) {
+    WriteBoard(board, true);
+    DropFileValues drop;
+    drop.minutesLeft = "5";
+    board.WriteDropFile(drop);
+}
+
 void PortWithoutIrq(TempBoard& board) {
     WriteBoard(board, true);
     const std::string folder = board.Folder().string();
@@ -172,6 +180,7 @@ const DoorEnd kDoorEnds[] = {
     {"CallerHangsUpAtThePagePause", AnsiBoard, HangUpAtThePagePause},
     {"BoardSendsSighup", AnsiBoard, Sighup},
     {"BoardSendsSigterm", AnsiBoard, Sigterm},
+    {"QuitInTheWarningWindow", InTheWarningWindow, Quit},
     {"NoTimeLeft", NoTimeLeft, Nothing},
     {"NoConfigFile", NoFiles, Nothing},
     {"NoDropFile", ConfigOnly, Nothing},

@@ -56,10 +56,18 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
-void CloseIfOpen(int& fd) {
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void OwnedFd::Close() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
     }
 }
 

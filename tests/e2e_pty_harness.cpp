@@ -38,6 +38,15 @@ int OpenMaster(std::string& path) {
     return master;
 }
 
+// The device, not inherited by the program.
+int OpenDevice(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowSystemError("cannot open " + path);
+    }
+    return fd;
+}
+
 std::string Utf8(std::uint32_t code) {
     std::string out;
     if (code < 0x80) {
@@ -420,66 +429,49 @@ void StreamEnd::Pump(int waitMs) {
 
 PtySession::PtySession(const Launch& launch) : StreamEnd(launch.charset) {
     std::string slavePath;
-    master_ = OpenMaster(slavePath);
+    master_ = OwnedFd(OpenMaster(slavePath));
     const winsize size{TerminalScreen::kRows, TerminalScreen::kColumns, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-    if (tcgetattr(master_, &before_) != 0) {
+    ioctl(master_.Get(), TIOCSWINSZ, &size);
+    if (tcgetattr(master_.Get(), &before_) != 0) {
         ThrowSystemError("cannot read the terminal's settings");
     }
     // The device is open from before the start on, so that its master never sees it closed
     // until the program has ended.
-    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        ThrowSystemError("cannot open " + slavePath);
+    const OwnedFd slave(OpenDevice(slavePath));
+    const OwnedFd line(launch.standardIo.empty() ? -1 : OpenDevice(launch.standardIo));
+    OwnedFd errorEnd;
+    if (launch.standardErrorApart) {
+        std::array<int, 2> ends{};
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+            ThrowSystemError("cannot make a pipe for standard error");
+        }
+        errorPipe_ = OwnedFd(ends[0]);
+        errorEnd = OwnedFd(ends[1]);
+        fcntl(errorPipe_.Get(), F_SETFL, O_NONBLOCK);
     }
-    int line = launch.standardIo.empty()
-                   ? slave
-                   : open(launch.standardIo.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    std::array<int, 2> errorPipe{-1, -1};
-    const bool opened =
-        line >= 0 && (!launch.standardErrorApart || pipe2(errorPipe.data(), O_CLOEXEC) == 0);
-    if (opened) {
-        errorPipe_ = errorPipe[0];
-        fcntl(errorPipe_, F_SETFL, O_NONBLOCK);
-        child_ = std::make_unique<ChildProcess>(
-            ChildProcess::Start{.program = launch.program,
-                                .args = launch.args,
-                                .folder = launch.folder,
-                                .environment = launch.environment,
-                                .standardInput = line,
-                                .standardOutput = line,
-                                .standardError = launch.standardErrorApart ? errorPipe[1] : slave,
-                                .controllingTerminal = slave});
-    }
-    const std::string failed =
-        line < 0 ? "cannot open " + launch.standardIo : "cannot make a pipe for standard error";
-    if (line != slave) {
-        CloseIfOpen(line);
-    }
-    CloseIfOpen(slave);
-    CloseIfOpen(errorPipe[1]);
-    if (!opened) {
-        ThrowSystemError(failed);
-    }
-}
-
-PtySession::~PtySession() {
-    child_.reset();
-    CloseIfOpen(master_);
-    CloseIfOpen(errorPipe_);
+    const int io = line.IsOpen() ? line.Get() : slave.Get();
+    child_ = std::make_unique<ChildProcess>(
+        ChildProcess::Start{.program = launch.program,
+                            .args = launch.args,
+                            .folder = launch.folder,
+                            .environment = launch.environment,
+                            .standardInput = io,
+                            .standardOutput = io,
+                            .standardError = errorEnd.IsOpen() ? errorEnd.Get() : slave.Get(),
+                            .controllingTerminal = slave.Get()});
 }
 
 void PtySession::Type(std::string_view bytes) {
-    if (master_ >= 0) {
-        WriteAll(master_, bytes);
+    if (master_.IsOpen()) {
+        WriteAll(master_.Get(), bytes);
     }
 }
 
 bool PtySession::ReadMore(int waitMs, std::string& into) {
-    if (errorPipe_ >= 0 && !errorEnded_) {
-        errorEnded_ = !ReadAvailable(errorPipe_, 0, standardError_);
+    if (errorPipe_.IsOpen() && !errorEnded_) {
+        errorEnded_ = !ReadAvailable(errorPipe_.Get(), 0, standardError_);
     }
-    return master_ >= 0 && ReadAvailable(master_, waitMs, into);
+    return master_.IsOpen() && ReadAvailable(master_.Get(), waitMs, into);
 }
 
 bool PtySession::WaitForRawKeyboard(Millis limit) {
@@ -508,8 +500,8 @@ ExitStatus PtySession::WaitForExit(Millis limit) {
     while (!Ended() && RemainingMs(deadline) > 0) {
         Pump(RemainingMs(deadline));
     }
-    while (errorPipe_ >= 0 && !errorEnded_ && RemainingMs(deadline) > 0) {
-        errorEnded_ = !ReadAvailable(errorPipe_, RemainingMs(deadline), standardError_);
+    while (errorPipe_.IsOpen() && !errorEnded_ && RemainingMs(deadline) > 0) {
+        errorEnded_ = !ReadAvailable(errorPipe_.Get(), RemainingMs(deadline), standardError_);
     }
     return child_->Status();
 }
@@ -519,51 +511,42 @@ void PtySession::Signal(int signal) {
 }
 
 void PtySession::HangUp() {
-    CloseIfOpen(master_);
+    master_.Close();
 }
 
 termios PtySession::SettingsNow() const {
     termios now{};
-    tcgetattr(master_, &now);  // a master reports its device's settings
+    tcgetattr(master_.Get(), &now);  // a master reports its device's settings
     return now;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 CallerLine::CallerLine() : StreamEnd(Charset::kCp437) {
-    master_ = OpenMaster(devicePath_);
-    device_ = open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (device_ < 0) {
-        close(master_);
-        ThrowSystemError("cannot open " + devicePath_);
-    }
-}
-
-CallerLine::~CallerLine() {
-    CloseIfOpen(master_);
-    CloseIfOpen(device_);
+    master_ = OwnedFd(OpenMaster(devicePath_));
+    device_ = OwnedFd(OpenDevice(devicePath_));
 }
 
 termios CallerLine::Settings() const {
     termios now{};
-    if (device_ < 0 || tcgetattr(device_, &now) != 0) {
+    if (!device_.IsOpen() || tcgetattr(device_.Get(), &now) != 0) {
         ADD_FAILURE() << "the caller line's settings cannot be read: " << std::strerror(errno);
     }
     return now;
 }
 
 void CallerLine::Type(std::string_view bytes) {
-    if (master_ >= 0) {
-        WriteAll(master_, bytes);
+    if (master_.IsOpen()) {
+        WriteAll(master_.Get(), bytes);
     }
 }
 
 bool CallerLine::ReadMore(int waitMs, std::string& into) {
-    return master_ >= 0 && ReadAvailable(master_, waitMs, into);
+    return master_.IsOpen() && ReadAvailable(master_.Get(), waitMs, into);
 }
 
 const std::string& CallerLine::ReceivedToEnd(Millis limit) {
-    CloseIfOpen(device_);
+    device_.Close();
     const auto deadline = Clock::now() + limit;
     while (!Ended() && RemainingMs(deadline) > 0) {
         Pump(RemainingMs(deadline));
@@ -572,7 +555,7 @@ const std::string& CallerLine::ReceivedToEnd(Millis limit) {
 }
 
 void CallerLine::HangUp() {
-    CloseIfOpen(master_);
+    master_.Close();
 }
 
 }  // namespace quivex::testing

@@ -88,17 +88,15 @@ fs::path WriteBoardScript(TempBoard& board, const DropFileValues& drop) {
 // ---------------------------------------------------------------------------------------------
 
 TelnetServer::TelnetServer(const fs::path& telnetd, const fs::path& loginProgram)
-    : telnetd_(telnetd), loginProgram_(loginProgram) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) {
-        ThrowSystemError("cannot make a socket");
-    }
+    : telnetd_(telnetd),
+      loginProgram_(loginProgram),
+      listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(listener_);
+    if (!listener_.IsOpen() ||
+        bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_.Get(), 1) != 0 ||
+        getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ThrowSystemError("cannot listen on 127.0.0.1");
     }
     port_ = ntohs(address.sin_port);
@@ -111,27 +109,24 @@ TelnetServer::~TelnetServer() {
         server_->Signal(SIGTERM);
         WaitForExit();
     }
-    server_.reset();
-    CloseIfOpen(listener_);
 }
 
 bool TelnetServer::Serve(Millis limit) {
-    pollfd waiting{listener_, POLLIN, 0};
+    pollfd waiting{listener_.Get(), POLLIN, 0};
     if (poll(&waiting, 1, static_cast<int>(limit.count())) <= 0) {
         return false;
     }
-    int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
+    const OwnedFd connection(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection.IsOpen()) {
         return false;
     }
     server_ = std::make_unique<ChildProcess>(
         ChildProcess::Start{.program = telnetd_,
                             .args = {"--no-hostinfo", "--exec-login", loginProgram_.string()},
                             .folder = loginProgram_.parent_path(),
-                            .standardInput = connection,
-                            .standardOutput = connection,
-                            .standardError = connection});
-    CloseIfOpen(connection);
+                            .standardInput = connection.Get(),
+                            .standardOutput = connection.Get(),
+                            .standardError = connection.Get()});
     return true;
 }
 
@@ -145,19 +140,14 @@ ExitStatus TelnetServer::WaitForExit(Millis limit) {
 
 // ---------------------------------------------------------------------------------------------
 
-RawTelnetClient::RawTelnetClient(int port) : StreamEnd(Charset::kCp437) {
-    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+RawTelnetClient::RawTelnetClient(int port)
+    : StreamEnd(Charset::kCp437), socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     const sockaddr_in address = Loopback(port);
-    if (socket_ < 0 ||
-        connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        CloseIfOpen(socket_);
+    if (!socket_.IsOpen() ||
+        connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ThrowSystemError("cannot connect to 127.0.0.1:" + std::to_string(port));
     }
-    fcntl(socket_, F_SETFL, O_NONBLOCK);
-}
-
-RawTelnetClient::~RawTelnetClient() {
-    CloseIfOpen(socket_);
+    fcntl(socket_.Get(), F_SETFL, O_NONBLOCK);
 }
 
 void RawTelnetClient::Type(std::string_view bytes) {
@@ -168,7 +158,7 @@ void RawTelnetClient::Type(std::string_view bytes) {
             sent += c;
         }
     }
-    WriteAll(socket_, sent);
+    WriteAll(socket_.Get(), sent);
 }
 
 bool RawTelnetClient::WaitForClose(Millis limit) {
@@ -180,7 +170,7 @@ bool RawTelnetClient::WaitForClose(Millis limit) {
 }
 
 bool RawTelnetClient::ReadMore(int waitMs, std::string& into) {
-    const bool open = ReadAvailable(socket_, waitMs, network_);
+    const bool open = ReadAvailable(socket_.Get(), waitMs, network_);
     TakeData(into);
     return open;
 }
@@ -228,7 +218,7 @@ void RawTelnetClient::TakeData(std::string& into) {
         }
     }
     network_.erase(0, at);
-    WriteAll(socket_, answers);
+    WriteAll(socket_.Get(), answers);
 }
 
 }  // namespace quivex::testing

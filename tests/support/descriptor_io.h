@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quivex::testing {
 
@@ -29,7 +30,22 @@ bool ReadAvailable(int fd, int waitMs, std::string& into);
 // missed shows in the test's expectations).
 void WriteAll(int fd, std::string_view bytes);
 
-// Closes `fd` when it is open, and marks it closed.
-void CloseIfOpen(int& fd);
+// A descriptor that the object closes when it goes, unless it was closed before.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd() { Close(); }
+    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept;
+
+    // -1 when closed.
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace quivex::testing

@@ -201,7 +201,6 @@ public:
     };
 
     explicit PtySession(const Launch& launch);
-    ~PtySession() override;
 
     // Types on the terminal's keyboard.
     void Type(std::string_view bytes) override;
@@ -225,11 +224,12 @@ public:
 private:
     bool ReadMore(int waitMs, std::string& into) override;
 
-    int master_ = -1;
-    int errorPipe_ = -1;
+    OwnedFd master_;
+    OwnedFd errorPipe_;
     bool errorEnded_ = false;
     termios before_{};
     std::string standardError_;
+    // Last, so that it goes first: the program never sees its terminal hang up.
     std::unique_ptr<ChildProcess> child_;
 };
 
@@ -239,7 +239,6 @@ private:
 class CallerLine : public StreamEnd {
 public:
     CallerLine();
-    ~CallerLine() override;
 
     const std::string& DevicePath() const { return devicePath_; }
     // The line's settings as the program finds and leaves them.
@@ -255,9 +254,9 @@ public:
 private:
     bool ReadMore(int waitMs, std::string& into) override;
 
-    int master_ = -1;
-    int device_ = -1;
     std::string devicePath_;
+    OwnedFd master_;
+    OwnedFd device_;
 };
 
 }  // namespace quivex::testing

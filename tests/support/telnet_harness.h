@@ -38,7 +38,7 @@ public:
 private:
     std::filesystem::path telnetd_;
     std::filesystem::path loginProgram_;
-    int listener_ = -1;
+    OwnedFd listener_;
     int port_ = 0;
     std::unique_ptr<ChildProcess> server_;
 };
@@ -49,7 +49,6 @@ private:
 class RawTelnetClient : public StreamEnd {
 public:
     explicit RawTelnetClient(int port);
-    ~RawTelnetClient() override;
 
     void Type(std::string_view bytes) override;
     // Waits for the server to close the connection, taking in everything before it.
@@ -61,7 +60,7 @@ private:
     // short by the read for the next time.
     void TakeData(std::string& into);
 
-    int socket_ = -1;
+    OwnedFd socket_;
     std::string network_;
     bool afterCr_ = false;
 };
