@@ -426,7 +426,8 @@ struct InProcessHost {
     quivex::platform::fake::FakeSpeaker speaker;
     quivex::platform::host::LinuxFiles files;
     quivex::platform::fake::FakeSerial serial{clock};
-    quivex::platform::Platform platform{clock, console, speaker, files, serial};
+    quivex::platform::fake::FakeEnvironment environment;
+    quivex::platform::Platform platform{clock, console, speaker, files, serial, environment};
 };
 
 // A local session on the board, its users file open, as the door has it at its first prompt.
@@ -444,7 +445,7 @@ public:
 
     double TimeSearch(const quivex::SearchQuery& query) {
         const auto start = SteadyClock::now();
-        quivex::ScanAndList(session_.terminal, session_.users, query);
+        quivex::ScanAndList(session_.terminal, session_.users, session_.log, query);
         return Milliseconds(SteadyClock::now() - start);
     }
     quivex::UsersFile& Users() { return session_.users; }

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
-targets=(text_reads drop_file user_record query matching)
+targets=(text_reads drop_file tribbs_sys door32_sys door_sys dorinfo_def chain_txt user_record query
+    matching)
 build=build/fuzz
 artifacts=$build/artifacts
 

@@ -14,6 +14,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual TimeOfDay Now() = 0;
+    // Seconds from a fixed moment, never set back: for measuring how long something took.
+    virtual double SteadySeconds() = 0;
 };
 
 // Seconds since midnight, to the hundredth, as the session's clocks count them.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/event_log.h"
+
 namespace quivex::platform {
 
 // Any failure of a host service that the program cannot carry on from.
@@ -33,6 +35,9 @@ public:
     // Opens a file of records for reading, creating it empty when it is missing; throws HostError
     // when it can do neither. An existing file is never opened for writing.
     virtual std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) = 0;
+    // The log at a path of this machine (not a board's DOS name), appended to and created when
+    // missing; a log that cannot be opened takes every line and keeps none.
+    virtual std::unique_ptr<EventLog> OpenEventLog(std::string_view hostPath) = 0;
 };
 
 }  // namespace quivex::platform

@@ -16,4 +16,10 @@ TimeOfDay LinuxClock::Now() {
                      static_cast<int>(now.tv_usec / 10000)};
 }
 
+double LinuxClock::SteadySeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace quivex::platform::host

@@ -7,6 +7,7 @@ namespace quivex::platform::host {
 class LinuxClock : public Clock {
 public:
     TimeOfDay Now() override;
+    double SteadySeconds() override;
 };
 
 }  // namespace quivex::platform::host

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
+
+#include "platform/linux_event_log.h"
 
 namespace quivex::platform::host {
 namespace {
@@ -65,7 +68,7 @@ public:
     std::uint64_t Size() override {
         struct stat info {};
         if (fstat(fd_, &info) != 0) {
-            throw HostError("cannot measure the file");
+            throw HostError(std::string("cannot measure the file: ") + std::strerror(errno));
         }
         return static_cast<std::uint64_t>(info.st_size);
     }
@@ -79,7 +82,7 @@ public:
                 continue;
             }
             if (n < 0) {
-                throw HostError("cannot read the file");
+                throw HostError(std::string("cannot read the file: ") + std::strerror(errno));
             }
             if (n == 0) {
                 break;
@@ -99,7 +102,7 @@ std::unique_ptr<InputFile> OpenOrdinary(const std::string& path, int extraFlags)
     const int fd =
         open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | extraFlags, 0666);
     if (fd < 0) {
-        throw HostError("cannot open " + path);
+        throw HostError("cannot open " + path + ": " + std::strerror(errno));
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -148,6 +151,10 @@ std::unique_ptr<InputFile> LinuxFiles::OpenForReading(std::string_view dosPath) 
 std::unique_ptr<InputFile> LinuxFiles::OpenRecordFile(std::string_view dosPath) {
     const std::string path = HostPath(dosPath);
     return OpenOrdinary(path, Exists(path) ? 0 : O_CREAT | O_EXCL);
+}
+
+std::unique_ptr<EventLog> LinuxFiles::OpenEventLog(std::string_view hostPath) {
+    return std::make_unique<LinuxEventLog>(std::string(hostPath));
 }
 
 }  // namespace quivex::platform::host

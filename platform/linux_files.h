@@ -15,6 +15,7 @@ public:
     bool FindOrdinaryFile(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;
+    std::unique_ptr<EventLog> OpenEventLog(std::string_view hostPath) override;
 };
 
 }  // namespace quivex::platform::host

@@ -2,6 +2,7 @@
 
 #include "platform/linux_clock.h"
 #include "platform/linux_console.h"
+#include "platform/linux_environment.h"
 #include "platform/linux_files.h"
 #include "platform/linux_serial_port.h"
 #include "platform/platform.h"
@@ -23,8 +24,9 @@ private:
     LinuxConsole console_;
     LinuxSpeaker speaker_{console_};
     LinuxFiles files_;
+    LinuxEnvironment environment_;
     LinuxSerialPort serial_{[this] { console_.LeaveStandardIo(); }};
-    Platform platform_{clock_, console_, speaker_, files_, serial_};
+    Platform platform_{clock_, console_, speaker_, files_, serial_, environment_};
 };
 
 }  // namespace quivex::platform::host

@@ -198,6 +198,8 @@ private:
 
 struct LinuxSerialPort::State {
     std::unique_ptr<Line> line;
+    std::string name;
+    std::int32_t baud = 0;
     bool carrierEventPending = false;
 
     void NoteCarrierLoss() { carrierEventPending = true; }
@@ -221,14 +223,17 @@ void LinuxSerialPort::SerialOpen(const LineRequest& request) {
         return;
     }
     const LineSettings wanted{request.baud, request.flow};
+    state_->baud = request.baud;
     if (!IsStandardIo(*device)) {
         state_->line = Line::OpenDevice(*device, wanted);
+        state_->name = *device;
         return;
     }
     if (onStandardIo_) {
         onStandardIo_();
     }
     state_->line = Line::OpenStandardIo(wanted);
+    state_->name = "standard input and output";
 }
 
 void LinuxSerialPort::SerialSend(std::string_view bytes) {
@@ -273,6 +278,10 @@ CallerPresence LinuxSerialPort::Caller() const {
 
 void LinuxSerialPort::SerialClose() {
     state_->line.reset();
+}
+
+std::string LinuxSerialPort::Describe() const {
+    return state_->line ? state_->name + " at " + std::to_string(state_->baud) : "none";
 }
 
 bool LinuxSerialPort::IsOpen() const {

@@ -26,6 +26,7 @@ public:
     bool SerialCarrierLost() override;
     void SerialClose() override;
     bool IsOpen() const override;
+    std::string Describe() const override;
     bool CarrierEventPending() const override;
     void ClearCarrierEvent() override;
 

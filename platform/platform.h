@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/file_services.h"
 #include "platform/serial_port.h"
 #include "platform/speaker.h"
@@ -15,6 +16,7 @@ struct Platform {
     Speaker& speaker;
     FileServices& files;
     SerialPort& serial;
+    Environment& environment;
 };
 
 }  // namespace quivex::platform

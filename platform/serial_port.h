@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quivex::platform {
@@ -34,6 +35,8 @@ public:
     virtual void SerialClose() = 0;
 
     virtual bool IsOpen() const = 0;
+    // What the line is, for the sysop's log: a device, standard input and output, a socket.
+    virtual std::string Describe() const = 0;
     // carrierEventPending, set only inside SerialSend and SerialCharWaiting.
     virtual bool CarrierEventPending() const = 0;
     virtual void ClearCarrierEvent() = 0;

@@ -36,17 +36,29 @@ std::vector<const char*> HelpLines(bool secSearchAllowed) {
     return lines;
 }
 
-void RunPass(const SessionInfo& session, CallerTerminal& terminal, UsersFile& users) {
+// The search, timed from the erase of the typed line to the end of the listing.
+void Search(const SearchDesk& desk, std::string_view typed, const SearchQuery& query) {
+    const double start = desk.clock.SteadySeconds();
+    desk.terminal.screens.EraseTypedLine();
+    const ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.log, query);
+    const double milliseconds = (desk.clock.SteadySeconds() - start) * 1000.0;
+    desk.log.Search(typed, counts.recordsRead, counts.usersListed, milliseconds);
+}
+
+void RunPass(const SearchDesk& desk) {
+    const SessionInfo& session = desk.session;
+    CallerTerminal& terminal = desk.terminal;
     terminal.link.PollCarrierEvent();
     if (std::optional<std::string> farewell = terminal.callerInput.CheckSessionTime()) {
         throw CallEnds{*farewell};
     }
     Screens& screens = terminal.screens;
     const char* prompt = session.secSearchAllowed ? kLongPrompt : kShortPrompt;
-    const ParsedInput input = ParseQuery(terminal.AskLine({prompt}), session.secSearchAllowed);
+    const std::string typed = terminal.AskLine({prompt});
+    const ParsedInput input = ParseQuery(typed, session.secSearchAllowed);
     switch (input.action) {
         case QueryAction::kQuit:
-            throw CallEnds{kQuitFarewell + session.boardName};
+            throw CallEnds{kQuitFarewell + session.boardName, EndReason::kQuit};
         case QueryAction::kHelp:
             screens.ShowBlock(Style::kHelp, HelpLines(session.secSearchAllowed));
             return;
@@ -63,17 +75,16 @@ void RunPass(const SessionInfo& session, CallerTerminal& terminal, UsersFile& us
             screens.EraseTypedLine();
             return;
         case QueryAction::kSearch:
-            screens.EraseTypedLine();
-            ScanAndList(terminal, users, input.query);
+            Search(desk, typed, input.query);
             return;
     }
 }
 
 }  // namespace
 
-void PromptLoop(const SessionInfo& session, CallerTerminal& terminal, UsersFile& users) {
+void PromptLoop(const SearchDesk& desk) {
     for (;;) {
-        RunPass(session, terminal, users);
+        RunPass(desk);
     }
 }
 

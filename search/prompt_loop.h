@@ -1,14 +1,24 @@
 #pragma once
 
+#include "log/session_log.h"
+#include "platform/clock.h"
 #include "search/users_file.h"
 #include "state/session_info.h"
 #include "terminal/caller_terminal.h"
 
 namespace quivex {
 
+// What the search works with, all of it the session's.
+struct SearchDesk {
+    const SessionInfo& session;
+    CallerTerminal& terminal;
+    UsersFile& users;
+    SessionLog& log;
+    platform::Clock& clock;  // to time each search for the log
+};
+
 // Asks for one query after another until the call ends (CallEnds or CarrierLost); never
 // returns.
-[[noreturn]] void PromptLoop(const SessionInfo& session, CallerTerminal& terminal,
-                             UsersFile& users);
+[[noreturn]] void PromptLoop(const SearchDesk& desk);
 
 }  // namespace quivex

@@ -87,8 +87,9 @@ void ShowHeader(Screens& screens) {
 }
 
 // True when the caller wants no more.
-bool PagePause(CallerTerminal& terminal) {
+bool PagePause(CallerTerminal& terminal, SessionLog& log) {
     const std::string answer = terminal.AskLine({kMorePrompt, kMoreKeyboardPrompt});
+    log.PauseAnswer(answer);
     Screens& screens = terminal.screens;
     if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
         screens.RemoveTypedLine();
@@ -124,25 +125,30 @@ std::string ResultLine(const UserRecord& record) {
     return line;
 }
 
-void ScanAndList(CallerTerminal& terminal, UsersFile& users, const SearchQuery& query) {
+ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
+                       const SearchQuery& query) {
     PreparedQuery prepared = Prepare(query);
+    ScanCounts counts;
     bool stop = false;
     std::int16_t pageLineCounter = 0;  // result lines shown since the last page pause
     ShowHeader(terminal.screens);
     for (std::int32_t number = users.RecordCount() + 1; number > 1 && !stop;) {
         --number;
+        ++counts.recordsRead;
         const UserRecord& record = users.ReadRecord(number);
         if (!Matches(prepared, record, stop)) {
             continue;
         }
         terminal.screens.ShowLine(Style::kListing, ResultLine(record));
+        ++counts.usersListed;
         if (++pageLineCounter >= kLinesPerPage) {
             pageLineCounter = 0;
-            if (PagePause(terminal)) {
-                return;
+            if (PagePause(terminal, log)) {
+                break;
             }
         }
     }
+    return counts;
 }
 
 }  // namespace quivex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "log/session_log.h"
 #include "records/user_record.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
@@ -13,8 +14,16 @@ namespace quivex {
 inline constexpr char kColumnHeader[] =
     "   Name                Alias                From                 Last   Sec";
 
-// Lists every record that matches, from the last record to the first, pausing every 21 lines.
-void ScanAndList(CallerTerminal& terminal, UsersFile& users, const SearchQuery& query);
+// What one scan did.
+struct ScanCounts {
+    std::int32_t recordsRead = 0;
+    std::int32_t usersListed = 0;
+};
+
+// Lists every record that matches, from the last record to the first, pausing every 21 lines;
+// the answers to the pauses go to the log.
+ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
+                       const SearchQuery& query);
 
 // Whether the record is to be listed; stop is set when an equal sound key ends the scan.
 bool RecordMatches(const SearchQuery& query, const UserRecord& record, bool& stop);

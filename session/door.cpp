@@ -15,12 +15,12 @@ namespace quivex {
 namespace {
 
 constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration file!";
-constexpr char kMissingDropFile[] = "I can't find the TRIBBS.SYS drop file!";
 constexpr char kBadPortInformation[] = "Incorrect port Address and IRQ information!";
 constexpr std::int16_t kLocalMinutes = 32000;
 
 // Ends the run before anything is open: shows the message with a line end, nothing else.
 [[noreturn]] void StopAtOnce(Session& session, std::string_view message) {
+    session.endedBy = "stopped: " + std::string(message);
     session.terminal.screens.ShowLocalLine(message);
     throw ProgramEnd{};
 }
@@ -66,14 +66,49 @@ void LoadSession(Session& session) {
         SetLocalDefaults(info, session.host.clock);
         return;
     }
-    if (!session.host.files.FindOrdinaryFile(info.dropDir + kDropFileName)) {
-        StopAtOnce(session, kMissingDropFile);
+    platform::Environment& environment = session.host.environment;
+    const std::optional<DropFile> dropFile =
+        FindDropFile(session.host.files, environment, info.dropDir);
+    if (!dropFile) {
+        StopAtOnce(session, MissingDropFileText(environment));
     }
-    ReadDropFile(session.host.files, info);
+    ReadDropFile(session.host.files, environment, *dropFile, info);
     info.startTime = platform::ClockSeconds(session.host.clock);
     if (info.remote) {
         OpenCallerLink(session);
     }
+}
+
+const char* EndReasonText(EndReason reason) {
+    switch (reason) {
+        case EndReason::kQuit:
+            return "quit";
+        case EndReason::kTimeExpired:
+            return "time expired";
+        case EndReason::kInactivity:
+            return "inactivity";
+        case EndReason::kCarrierLost:
+            break;
+    }
+    return "carrier lost";
+}
+
+// QUIVEX_LOG names the sysop's log; without it the session keeps none.
+void OpenTheLog(Session& session) {
+    if (const std::optional<std::string> path = session.host.environment.Variable("QUIVEX_LOG")) {
+        session.log = SessionLog(session.host.files.OpenEventLog(*path));
+    }
+}
+
+void LogTheStart(Session& session) {
+    const SessionInfo& info = session.info;
+    session.log.Start(
+        {.dropFile = info.dropFilePath,
+         .kind = info.dropFileKind,
+         .node = info.node,
+         .name = info.callerName,
+         .alias = info.callerAlias,
+         .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
 }
 
 // The end a call takes when a guard, the caller or the time limit ends it.
@@ -93,6 +128,7 @@ void StartUp(Session& session, std::string_view commandTail) {
     }
     ReadConfig(session.host.files, session.info, session.terminal.screens.Codes());
     LoadSession(session);
+    LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.info.mainDir);
     session.terminal.screens.BuildTermCodes();
 }
@@ -103,28 +139,44 @@ int RunDoor(std::string_view commandTail, platform::Platform& host) {
 }
 
 int RunDoor(std::string_view commandTail, Session& session) {
+    OpenTheLog(session);
     RunToTheEnd(session, [&session, commandTail] {
         StartUp(session, commandTail);
-        PromptLoop(session.info, session.terminal, session.users);
+        PromptLoop(
+            {session.info, session.terminal, session.users, session.log, session.host.clock});
     });
     return 0;
 }
 
 void RunToTheEnd(Session& session, std::function<void()> step) {
     std::function<void()> next = std::move(step);
-    // Every end, even one met on the way out, unwinds to here and is routed to its way out.
+    // Every end, even one met on the way out, unwinds to here and is routed to its way out; the
+    // first reason found is the one the log gives.
+    auto endedBy = [&session](std::string how) {
+        if (session.endedBy.empty()) {
+            session.endedBy = std::move(how);
+        }
+    };
     for (;;) {
         try {
             next();
         } catch (const ProgramEnd&) {
+            session.log.End(session.endedBy.empty() ? "stopped" : session.endedBy);
             return;
         } catch (const CallEnds& end) {
+            endedBy(EndReasonText(end.reason));
             next = EndWithFarewell(session, end.farewell);
         } catch (const CarrierLost&) {  // the carrier-lost handler
+            endedBy("carrier lost");
             next = [&session] { CloseAndExit(session); };
         } catch (const platform::TerminationRequested&) {
+            endedBy("signal");
             next = [&session] { CloseAndExit(session); };
+        } catch (const std::exception& failure) {
+            endedBy(std::string("error: ") + failure.what());
+            next = [&session] { EndAfterFailure(session); };
         } catch (...) {
+            endedBy("error");
             next = [&session] { EndAfterFailure(session); };
         }
     }

@@ -1,44 +1,78 @@
 #include "session/drop_file.h"
 
+#include "session/drop_file_readers.h"
 #include "text/text_reads.h"
-#include "text/upper_case.h"
 
 namespace quivex {
 namespace {
 
-std::int16_t Number16(TextReader& file) {
-    return static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+constexpr char kDropFileVariable[] = "QUIVEX_DROPFILE";
+constexpr char kBoardVariable[] = "QUIVEX_BOARD";
+
+void SetCallerValues(const SessionValues& values, SessionInfo& session) {
+    session.securityLevel = values.securityLevel;
+    session.secSearchAllowed = values.securityLevel >= session.secSearchLevel;
+    session.ansi = values.ansi;
+    session.minutesLeft = values.minutesLeft;
+    session.commPort = values.commPort;
+    session.baudRate = values.baudRate;
+    session.remote = values.remote;
+    session.localMode = !values.remote;
+    session.flowControl = values.flowControl;
+    session.boardName = values.boardName.value_or("");
+    session.node = values.node ? std::to_string(*values.node) : "";
+    session.callerName = values.callerName;
+    session.callerAlias = values.callerAlias;
+    session.lineHandle = values.door32Handle;
 }
 
-void SkipLines(TextReader& file, int count) {
-    for (int i = 0; i < count; ++i) {
-        file.ReadLine();
+std::string NamesOfTheSearch() {
+    std::string names;
+    for (std::size_t i = 0; i < kDropFileSearchOrder.size(); ++i) {
+        const bool last = i + 1 == kDropFileSearchOrder.size();
+        names += std::string(i == 0 ? ""
+                             : last ? " or "
+                                    : ", ") +
+                 std::string(kDropFileSearchOrder[i]);
     }
+    return names;
 }
 
 }  // namespace
 
-void ReadDropFile(platform::FileServices& files, SessionInfo& session) {
-    TextReader file(files.OpenForReading(session.dropDir + kDropFileName));
-    SkipLines(file, 3);
-    session.securityLevel = Number16(file);
-    session.secSearchAllowed = session.securityLevel >= session.secSearchLevel;
-    SkipLines(file, 1);
-    session.ansi = UpperCased(file.ReadLine()) == "Y";
-    session.minutesLeft = Number16(file);
-    SkipLines(file, 4);
-    session.commPort = Number16(file);
-    session.baudRate = file.ReadNumberField(NumberWidth::k32);
-    session.remote = session.baudRate != 0;
-    session.localMode = !session.remote;
-    const std::int32_t connectRate = file.ReadNumberField(NumberWidth::k32);
-    if (connectRate != 0) {
-        session.baudRate = connectRate;
+std::optional<DropFile> FindDropFile(platform::FileServices& files,
+                                     platform::Environment& environment,
+                                     const std::string& dropDir) {
+    if (const std::optional<std::string> named = environment.Variable(kDropFileVariable)) {
+        const std::optional<DropFileKind> kind = DropFileKindOf(*named);
+        if (!kind || !files.FindOrdinaryFile(*named)) {
+            return std::nullopt;
+        }
+        return DropFile{*named, *kind};
     }
-    session.flowControl = file.ReadLine() == "Y" ? 2 : 0;
-    SkipLines(file, 1);
-    session.boardName = file.ReadLine();
-    SkipLines(file, 1);
+    for (const std::string_view name : kDropFileSearchOrder) {
+        const std::string path = dropDir + std::string(name);
+        if (files.FindOrdinaryFile(path)) {
+            return DropFile{path, *DropFileKindOf(name)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string MissingDropFileText(platform::Environment& environment) {
+    const std::optional<std::string> named = environment.Variable(kDropFileVariable);
+    return "I can't find " + (named ? *named : NamesOfTheSearch()) + "!";
+}
+
+void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
+                  const DropFile& dropFile, SessionInfo& session) {
+    TextReader file(files.OpenForReading(dropFile.path));
+    SetCallerValues(ReadDropFileValues(dropFile.kind, file), session);
+    session.dropFilePath = dropFile.path;
+    session.dropFileKind = DropFileKindName(dropFile.kind);
+    if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {
+        session.boardName = *board;
+    }
 }
 
 }  // namespace quivex

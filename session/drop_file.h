@@ -1,13 +1,34 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "platform/environment.h"
 #include "platform/file_services.h"
+#include "session/drop_file_kind.h"
 #include "state/session_info.h"
 
 namespace quivex {
 
-inline constexpr char kDropFileName[] = "TRIBBS.SYS";
+// A drop file found for the session.
+struct DropFile {
+    std::string path;
+    DropFileKind kind;
+};
 
-// The caller's values from the drop file in the session's drop-file folder.
-void ReadDropFile(platform::FileServices& files, SessionInfo& session);
+// QUIVEX_DROPFILE when it is set (its kind told by its name), otherwise the first file of the
+// search order in the drop-file folder, found without regard to case. Nothing when there is none,
+// or QUIVEX_DROPFILE names no file of a known kind.
+std::optional<DropFile> FindDropFile(platform::FileServices& files,
+                                     platform::Environment& environment,
+                                     const std::string& dropDir);
+
+// The text of the early stop when no drop file is found.
+std::string MissingDropFileText(platform::Environment& environment);
+
+// The caller's values from the drop file into the session; QUIVEX_BOARD, when set, is the
+// board's name whatever the file says.
+void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
+                  const DropFile& dropFile, SessionInfo& session);
 
 }  // namespace quivex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "log/session_log.h"
 #include "platform/platform.h"
 #include "search/users_file.h"
 #include "state/session_info.h"
@@ -18,7 +21,9 @@ struct Session {
     SessionInfo info;
     CallerTerminal terminal;
     UsersFile users;
+    SessionLog log;
     bool ending = false;
+    std::string endedBy;  // how the session ended, for the log
 };
 
 }  // namespace quivex

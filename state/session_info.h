@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quivex {
@@ -26,6 +27,14 @@ struct SessionInfo {
     std::string boardName;
     float startTime = 0;
     std::string exitMessage;
+
+    // Where the caller's values came from, and what the log and the choice of line need of them.
+    std::string dropFilePath;
+    std::string dropFileKind;
+    std::string node;
+    std::string callerName;
+    std::string callerAlias;
+    std::optional<std::int32_t> lineHandle;  // a descriptor the board hands the caller over on
 };
 
 }  // namespace quivex

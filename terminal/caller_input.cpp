@@ -128,10 +128,9 @@ bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark)
     return idle > kTimeoutAfter;
 }
 
-void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
+CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
     const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
-    aborted = false;
     screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
     std::int32_t lastBellMark = -1;
     for (;;) {
@@ -140,34 +139,40 @@ void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
         }
         if (TimeLimitReached()) {
             text = ExpiredFarewell();
-            aborted = true;
-            return;
+            return Guard::kTimeLimit;
         }
         if (InactivityTimedOut(keyStart, lastBellMark)) {
             text =
                 screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
-            aborted = true;
-            return;
+            return Guard::kInactivity;
         }
         if (line_.SerialCarrierLost()) {
-            aborted = true;
-            return;
+            return Guard::kCarrier;
         }
         if (!text.empty() && text.back() == kEnter) {
-            return;
+            return Guard::kNone;
         }
     }
 }
 
+void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
+    aborted = ReadGuardedLine(text) != Guard::kNone;
+}
+
 std::string CallerInput::ReadCallerAnswer() {
     std::string line;
-    bool aborted = false;
-    ReadCallerLine(line, aborted);
-    if (aborted) {
-        throw CallEnds{line};
+    switch (ReadGuardedLine(line)) {
+        case Guard::kNone:
+            line.pop_back();
+            return line;
+        case Guard::kTimeLimit:
+            throw CallEnds{line, EndReason::kTimeExpired};
+        case Guard::kInactivity:
+            throw CallEnds{line, EndReason::kInactivity};
+        case Guard::kCarrier:
+            break;
     }
-    line.pop_back();
-    return line;
+    throw CallEnds{line, EndReason::kCarrierLost};
 }
 
 std::optional<std::string> CallerInput::CheckSessionTime() {

@@ -35,6 +35,9 @@ public:
     std::optional<std::string> CheckSessionTime();
 
 private:
+    // The guard that ended a line input, if one did.
+    enum class Guard { kNone, kTimeLimit, kInactivity, kCarrier };
+    Guard ReadGuardedLine(std::string& text);
     float SecondsSince(float start);
     std::int32_t ElapsedMinutes();
     std::string ExpiredFarewell() const;

@@ -46,7 +46,7 @@ constexpr std::size_t kFarewellWidth = 76;
 
 constexpr char kErrorFarewell[] = "Error! Exiting program!";
 constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration file!";
-constexpr char kMissingDropFile[] = "I can't find the TRIBBS.SYS drop file!";
+constexpr const char* kMissingDropFile = kNoDropFile;
 constexpr char kBadPort[] = "Incorrect port Address and IRQ information!";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "\x1b[37mKeyboard input timeout! Returning to ";

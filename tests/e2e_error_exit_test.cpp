@@ -44,7 +44,7 @@ const StartUpStop kStops[] = {
     {"SevenConfigFields", SevenConfigFields, "/L", "Error! Exiting program!", true},
     {"NoConfigFile", NoConfigFile, "/L", "I can not find the QUIVEX.CFG, Configuration file!",
      false},
-    {"NoDropFile", NoDropFile, "", "I can't find the TRIBBS.SYS drop file!", false},
+    {"NoDropFile", NoDropFile, "", kNoDropFile, false},
     {"SeventeenLineDropFile", SeventeenLineDropFile, "", "Error! Exiting program!", true},
 };
 

@@ -236,6 +236,9 @@ public:
         }
         return file;
     }
+    std::unique_ptr<platform::EventLog> OpenEventLog(std::string_view hostPath) override {
+        return files_.OpenEventLog(hostPath);
+    }
 
     std::set<std::string> opened;
     std::set<std::string> created;
@@ -248,7 +251,8 @@ private:
 class UsersFileDoorTest : public DoorTest {
 protected:
     WatchedFiles watched{fake.files};
-    platform::Platform host{fake.clock, fake.console, fake.speaker, watched, fake.serial};
+    platform::Platform host{fake.clock, fake.console, fake.speaker,
+                            watched,    fake.serial,  fake.environment};
 
     int RunWatched(std::string_view commandTail) { return RunOn(host, commandTail); }
 };

@@ -251,7 +251,7 @@ TEST_P(CommandLineTest, TheLocalSwitchStandsAnywhereInEitherCase) {
         EXPECT_EQ(rows.back(), "Thanks for using Quivex, Returning to");
         EXPECT_EQ(Info().minutesLeft, 32000);
     } else {
-        EXPECT_EQ(rows, std::vector<std::string>{"I can't find the TRIBBS.SYS drop file!"});
+        EXPECT_EQ(rows, std::vector<std::string>{kNoDropFile});
     }
 }
 

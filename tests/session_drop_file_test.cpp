@@ -120,7 +120,7 @@ TEST_F(DoorTest, ALevelOutOfRangeEndsThroughTheErrorExit) {
 TEST_F(DoorTest, AMissingDropFileStopsWithItsMessage) {
     WriteStandardConfig();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(ScreenRows(), std::vector<std::string>{"I can't find the TRIBBS.SYS drop file!"});
+    EXPECT_EQ(ScreenRows(), std::vector<std::string>{kNoDropFile});
     EXPECT_EQ(fake.files.openFiles, 0);
     EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT"));
 }

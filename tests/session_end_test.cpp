@@ -308,6 +308,7 @@ public:
     int closeAttempts = 0;
 
     void SerialOpen(const platform::LineRequest& request) override { line_.SerialOpen(request); }
+    std::string Describe() const override { return line_.Describe(); }
     void SerialSend(std::string_view bytes) override {
         if (!failSendsHolding.empty() && bytes.find(failSendsHolding) != std::string_view::npos) {
             throw RunTimeError("the line failed");
@@ -339,7 +340,8 @@ private:
 class ScriptedLineTest : public SessionEndTest {
 protected:
     ScriptedSerial line{fake.serial};
-    platform::Platform host{fake.clock, fake.console, fake.speaker, fake.files, line};
+    platform::Platform host{fake.clock, fake.console, fake.speaker,
+                            fake.files, line,         fake.environment};
 
     int RunFailing() { return RunOn(host, ""); }
     int TimesShown(const std::string& text) const {
@@ -426,7 +428,9 @@ protected:
         fake.serial.sent.clear();
     }
     void RunPromptLoop() {
-        RunToTheEnd(session, [this] { PromptLoop(session.info, session.terminal, session.users); });
+        RunToTheEnd(session, [this] {
+            PromptLoop({session.info, session.terminal, session.users, session.log, fake.clock});
+        });
     }
 };
 

@@ -15,6 +15,10 @@
 
 namespace quivex::testing {
 
+// The early stop of a session with no drop file to be found.
+inline constexpr char kNoDropFile[] =
+    "I can't find TRIBBS.SYS, DOOR32.SYS, DOOR.SYS, DORINFO1.DEF or CHAIN.TXT!";
+
 // The fields of one user, as a test writes them: a user who called and may search by level.
 struct TestUser {
     std::string name{};

@@ -173,6 +173,27 @@ void FakeSerial::SerialOpen(const LineRequest& request) {
     open_ = request.port != 0;
 }
 
+std::unique_ptr<EventLog> FakeFiles::OpenEventLog(std::string_view hostPath) {
+    // The stamp is the machine's business; the lines are what the door decides.
+    class Log : public EventLog {
+    public:
+        explicit Log(std::vector<std::string>& lines) : lines_(lines) {}
+        void Append(std::string_view line) override { lines_.emplace_back(line); }
+
+    private:
+        std::vector<std::string>& lines_;
+    };
+    return std::make_unique<Log>(logs[std::string(hostPath)]);
+}
+
+std::optional<std::string> FakeEnvironment::Variable(std::string_view name) {
+    const auto found = variables.find(name);
+    if (found == variables.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 bool FakeSerial::CarrierGone() const {
     return hangUpAt_ >= 0 && clock_.Seconds() >= hangUpAt_;
 }

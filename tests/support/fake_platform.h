@@ -18,6 +18,7 @@ namespace quivex::platform::fake {
 class FakeClock : public Clock {
 public:
     TimeOfDay Now() override;
+    double SteadySeconds() override { return seconds_; }
     void Set(int hours, int minutes, int seconds, int hundredths = 0);
     void Advance(double seconds) { seconds_ += seconds; }
     double Seconds() const { return seconds_; }
@@ -81,8 +82,11 @@ public:
     bool FindOrdinaryFile(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;
+    std::unique_ptr<EventLog> OpenEventLog(std::string_view hostPath) override;
 
     int openFiles = 0;  // files opened and not yet closed
+    // Every line appended to an event log, under the path it was opened with.
+    std::map<std::string, std::vector<std::string>> logs;
 
 private:
     static std::string Key(std::string_view dosPath);
@@ -107,6 +111,7 @@ public:
     bool SerialCarrierLost() override;
     void SerialClose() override;
     bool IsOpen() const override { return open_; }
+    std::string Describe() const override { return open_ ? "the fake line" : "none"; }
     bool CarrierEventPending() const override { return eventPending_; }
     void ClearCarrierEvent() override { eventPending_ = false; }
 
@@ -132,6 +137,13 @@ private:
     bool eventPending_ = false;
 };
 
+// Variables the test sets.
+class FakeEnvironment : public Environment {
+public:
+    std::optional<std::string> Variable(std::string_view name) override;
+    std::map<std::string, std::string, std::less<>> variables;
+};
+
 // All the fakes, wired together.
 struct FakePlatform {
     FakeClock clock;
@@ -139,7 +151,8 @@ struct FakePlatform {
     FakeSpeaker speaker;
     FakeFiles files;
     FakeSerial serial{clock};
-    Platform platform{clock, console, speaker, files, serial};
+    FakeEnvironment environment;
+    Platform platform{clock, console, speaker, files, serial, environment};
 };
 
 }  // namespace quivex::platform::fake

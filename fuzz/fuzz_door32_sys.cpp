@@ -1,0 +1,11 @@
+// The DOOR32.SYS reader over any bytes.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/drop_file_reader_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CheckDropFileReader(quivex::DropFileKind::kDoor32Sys, data, size);
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/event_log.h"
+
+namespace quivex {
+
+// The text between double quotes, each byte a terminal would act on (0-31, 127) and every
+// backslash and double quote written as an escape, so that nothing a caller typed or a record
+// holds can reach the sysop's terminal through the log.
+std::string Quoted(std::string_view text);
+
+// What started the session, for its first line.
+struct SessionStart {
+    std::string dropFile;  // the drop file's path, or empty for a local session without one
+    std::string kind;      // its kind
+    std::string node;
+    std::string name;
+    std::string alias;
+    std::string line;  // how the caller is reached
+};
+
+// The sysop's log of one session: a line an event. Without a log it keeps nothing.
+class SessionLog {
+public:
+    SessionLog() = default;
+    explicit SessionLog(std::unique_ptr<platform::EventLog> log) : log_(std::move(log)) {}
+
+    void Start(const SessionStart& start);
+    void Search(std::string_view query, std::int32_t recordsRead, std::int32_t usersListed,
+                double milliseconds);
+    void PauseAnswer(std::string_view answer);
+    // How the session ended: "quit", "time expired", "error: ..." and so on.
+    void End(std::string_view how);
+
+private:
+    void Write(const std::string& line);
+
+    std::unique_ptr<platform::EventLog> log_;
+};
+
+}  // namespace quivex

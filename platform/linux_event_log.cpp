@@ -1,0 +1,52 @@
+#include "platform/linux_event_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <ctime>
+
+namespace quivex::platform::host {
+namespace {
+
+constexpr mode_t kLogMode = 0640;  // callers' names are in it
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 32> text{};
+    const std::size_t length =
+        std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S ", &local);
+    return {text.data(), length};
+}
+
+}  // namespace
+
+LinuxEventLog::LinuxEventLog(const std::string& path) {
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+               kLogMode);
+    struct stat info {};
+    if (fd_ >= 0 && (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
+                     isatty(fd_) == 1)) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+LinuxEventLog::~LinuxEventLog() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+void LinuxEventLog::Append(std::string_view line) {
+    if (fd_ < 0) {
+        return;
+    }
+    const std::string whole = Stamp() + std::string(line) + "\n";
+    [[maybe_unused]] const ssize_t written = write(fd_, whole.data(), whole.size());
+}
+
+}  // namespace quivex::platform::host
