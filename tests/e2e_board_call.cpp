@@ -133,4 +133,12 @@ std::string BobbysLine() {
     return ResultLineOf(kBobby);
 }
 
+std::size_t TimesIn(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace quivex::testing

@@ -53,14 +53,6 @@ CallRecord Call(const Style& style, Handover handover, const std::vector<CallerS
     return record;
 }
 
-std::size_t TimesIn(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 const std::vector<CallerStep> kEnterSession = SearchesAPauseAndTheQuit(kPrompt);

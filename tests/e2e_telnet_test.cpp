@@ -132,12 +132,8 @@ class E2eTelnetRawClient : public E2eTelnet, public ::testing::WithParamInterfac
 TEST_P(E2eTelnetRawClient, EachFormOfEnterIsOneEnterAndTheCallerIsSentWhatCrLfGets) {
     const std::vector<CallerStep> session = SearchesAPauseAndTheQuit(kPrompt);
     const std::string expected = SentToARawClient(*server, WithEnter(session, "\r\n"));
-    std::size_t bobbys = 0;
-    for (std::size_t at = expected.find(BobbysLine()); at != std::string::npos;
-         at = expected.find(BobbysLine(), at + 1)) {
-        ++bobbys;
-    }
-    ASSERT_EQ(bobbys, 2u) << "both searches with CR LF, and no second page";
+    ASSERT_EQ(TimesIn(expected, BobbysLine()), 2u)
+        << "both searches with CR LF, and no second page";
     TelnetServer again(telnetd, board.Folder() / "board.sh");
 
     const std::string got = SentToARawClient(again, WithEnter(session, GetParam().bytes));

@@ -81,4 +81,7 @@ std::vector<TestUser> PagedBoardUsers();
 // The listing's line for ROBERT BROWN, the one user "$bobby" finds.
 std::string BobbysLine();
 
+// How often `part` stands in `text`.
+std::size_t TimesIn(const std::string& text, const std::string& part);
+
 }  // namespace quivex::testing
