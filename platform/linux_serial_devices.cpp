@@ -11,9 +11,12 @@ namespace {
 
 // Base addresses of COM1 to COM4.
 constexpr std::array<std::uint16_t, 4> kComBases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
+// No UART sits below this address: a smaller port is a port number (boards on Linux write the
+// caller's descriptor there, as in "COM7:").
+constexpr std::int16_t kLowestAddress = 0x100;
 
 std::optional<int> ComNumber(std::int16_t port) {
-    if (port >= 1 && port <= 4) {
+    if (port >= 1 && port < kLowestAddress) {
         return port;
     }
     const auto base =
@@ -30,7 +33,7 @@ std::string ComDevice(int number) {
     if (device != nullptr && *device != '\0') {
         return device;
     }
-    return "/dev/ttyS" + std::to_string(number - 1);
+    return {};
 }
 
 // The serial device whose I/O port the kernel reports as the address ("0x2E8" and the like).

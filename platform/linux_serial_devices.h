@@ -6,8 +6,9 @@
 
 namespace quivex::platform::host {
 
-// The device for a port: COM1 to COM4 by number or base address (QUIVEX_COM<n>, else
-// /dev/ttyS<n-1>), any other address the tty whose I/O port it is; nothing for 0 or an unknown one.
+// The device for a port: COMn by number (below 256) or COM1 to COM4 by base address is
+// QUIVEX_COM<n>, or empty when that is not set (the line the board handed over); any other
+// address is the tty whose I/O port it is; nothing for 0 or an unknown address.
 std::optional<std::string> DeviceFor(std::int16_t port);
 
 }  // namespace quivex::platform::host

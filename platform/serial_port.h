@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quivex::platform {
 
 enum class FlowControl { kNone, kRtsCts };
+// Whether the caller's connection speaks telnet, or carries every byte as it is.
+enum class Telnet { kOff, kOn };
 
 // What the caller's line is opened with. Data bits, parity and stop bits are always 8N1.
 struct LineRequest {
@@ -15,6 +18,10 @@ struct LineRequest {
     std::int32_t baud = 0;
     FlowControl flow = FlowControl::kNone;
     bool driverMode = false;  // a FOSSIL driver's rule: only its seven rates are accepted
+    // A descriptor the board names as the caller's connection (DOOR32.SYS line 2).
+    std::optional<int> handedOver{};
+    // Telnet on the line; without a say, on for a socket and off for standard input and output.
+    std::optional<Telnet> telnet{};
 };
 
 // The serial component that carries every byte to and from the caller.

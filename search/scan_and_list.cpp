@@ -1,10 +1,13 @@
 #include "search/scan_and_list.h"
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
 #include "text/number_rules.h"
+#include "text/run_time_error.h"
 #include "text/upper_case.h"
 
 namespace quivex {
@@ -135,11 +138,17 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     for (std::int32_t number = users.RecordCount() + 1; number > 1 && !stop;) {
         --number;
         ++counts.recordsRead;
-        const UserRecord& record = users.ReadRecord(number);
-        if (!Matches(prepared, record, stop)) {
+        const std::optional<std::string> line =
+            Naming([&] { return users.Where(number); },
+                   [&] {
+                       const UserRecord& record = users.ReadRecord(number);
+                       return Matches(prepared, record, stop) ? std::optional(ResultLine(record))
+                                                              : std::nullopt;
+                   });
+        if (!line) {
             continue;
         }
-        terminal.screens.ShowLine(Style::kListing, ResultLine(record));
+        terminal.screens.ShowLine(Style::kListing, *line);
         ++counts.usersListed;
         if (++pageLineCounter >= kLinesPerPage) {
             pageLineCounter = 0;

@@ -16,7 +16,8 @@ constexpr std::int32_t kRecordsPerBlock = 128;
 }  // namespace
 
 void UsersFile::OpenUsersFile(platform::FileServices& files, const std::string& mainDir) {
-    file_ = files.OpenRecordFile(mainDir + kUsersFileName);
+    path_ = mainDir + kUsersFileName;
+    file_ = files.OpenRecordFile(path_);
     const std::uint64_t records = file_->Size() / kRecordSize;
     recordCount_ = static_cast<std::int32_t>(
         std::min<std::uint64_t>(records, std::numeric_limits<std::int32_t>::max()));
@@ -39,6 +40,10 @@ void UsersFile::LoadBlockEndingAt(std::int32_t n) {
         throw RunTimeError("cannot read the user record");
     }
     blockFirst_ = first;
+}
+
+std::string UsersFile::Where(std::int32_t n) const {
+    return path_ + " record " + std::to_string(n);
 }
 
 const UserRecord& UsersFile::ReadRecord(std::int32_t n) {

@@ -36,13 +36,27 @@ void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
     info.ansi = true;
 }
 
-platform::LineRequest RequestOf(const SessionInfo& info) {
+// QUIVEX_TELNET=on or off; anything else leaves it to the kind of line.
+std::optional<platform::Telnet> TelnetSetting(platform::Environment& environment) {
+    const std::optional<std::string> setting = environment.Variable("QUIVEX_TELNET");
+    if (setting && UpperCased(*setting) == "ON") {
+        return platform::Telnet::kOn;
+    }
+    if (setting && UpperCased(*setting) == "OFF") {
+        return platform::Telnet::kOff;
+    }
+    return std::nullopt;
+}
+
+platform::LineRequest RequestOf(const SessionInfo& info, platform::Environment& environment) {
     return {.port = info.commPort,
             .irq = info.portIrq,
             .baud = info.baudRate,
             .flow = info.flowControl == 2 ? platform::FlowControl::kRtsCts
                                           : platform::FlowControl::kNone,
-            .driverMode = info.useFossil};
+            .driverMode = info.useFossil,
+            .handedOver = info.lineHandle,
+            .telnet = TelnetSetting(environment)};
 }
 
 // The caller's line at the drop file's port, or at the configured port address when there is
@@ -56,7 +70,7 @@ void OpenCallerLink(Session& session) {
             EndSession(session);
         }
     }
-    session.terminal.link.OpenCallerLink(RequestOf(info));
+    session.terminal.link.OpenCallerLink(RequestOf(info, session.host.environment));
 }
 
 // The caller's values from the drop file or the local defaults, the session clock, the line.

@@ -19,33 +19,23 @@
 
 #include "platform/linux_serial_port.h"
 #include "platform/linux_signals.h"
+#include "support/line_test_support.h"
 
 namespace quivex::platform::host {
 namespace {
 
-constexpr const char* kMissingDevice = "/nonexistent/quivex-serial";
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr int kGiveUpMs = 5000;
-constexpr int kTakeTries = 100;
+using quivex::testing::DoorSignalHandling;
+using quivex::testing::EveryByteValue;
+using quivex::testing::kCaseName;
+using quivex::testing::kTakeTries;
+using quivex::testing::Pattern;
+using quivex::testing::ReadUpTo;
+using quivex::testing::TakeFromLine;
+using quivex::testing::WriteAll;
 
+constexpr const char* kMissingDevice = "/nonexistent/quivex-serial";
 std::string ComVariable(int com) {
     return "QUIVEX_COM" + std::to_string(com);
-}
-
-std::string EveryByteValue() {
-    std::string bytes;
-    for (int value = 0; value < 256; ++value) {
-        bytes += static_cast<char>(value);
-    }
-    return bytes;
-}
-
-std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(i % 251);
-    }
-    return bytes;
 }
 
 std::string Describe(const termios& settings) {
@@ -64,54 +54,6 @@ termios SettingsOf(int fd) {
     termios settings{};
     tcgetattr(fd, &settings);
     return settings;
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        pollfd room{fd, POLLOUT, 0};
-        if (poll(&room, 1, kGiveUpMs) <= 0) {
-            return;
-        }
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        }
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-}
-
-std::string ReadUpTo(int fd, std::size_t count) {
-    std::string bytes;
-    std::array<char, 4096> chunk{};
-    while (bytes.size() < count) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (poll(&waiting, 1, kGiveUpMs) <= 0) {
-            break;
-        }
-        const ssize_t n = read(fd, chunk.data(), std::min(chunk.size(), count - bytes.size()));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
-std::string TakeFromLine(LinuxSerialPort& line, std::size_t count) {
-    std::string bytes;
-    for (int tries = 0; bytes.size() < count && tries < kTakeTries;) {
-        if (line.SerialCharWaiting()) {
-            bytes += static_cast<char>(line.SerialReadChar());
-        } else {
-            ++tries;
-        }
-    }
-    return bytes;
 }
 
 void OpenCom(LinuxSerialPort& line, std::int16_t port, std::int32_t baud = 9600,
@@ -169,29 +111,6 @@ private:
     std::string slavePath_;
 };
 
-// Installs the door's signal handling for one test and puts the previous handling back.
-class DoorSignalHandling {
-public:
-    DoorSignalHandling() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            sigaction(kSignals[i], nullptr, &saved_[i]);
-        }
-        InstallSignalHandling();
-    }
-    ~DoorSignalHandling() {
-        ResetHangupSignal();
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            sigaction(kSignals[i], &saved_[i], nullptr);
-        }
-    }
-    DoorSignalHandling(const DoorSignalHandling&) = delete;
-    DoorSignalHandling& operator=(const DoorSignalHandling&) = delete;
-
-private:
-    static constexpr std::array<int, 5> kSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE};
-    std::array<struct sigaction, kSignals.size()> saved_{};
-};
-
 class LinuxSerialTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -217,8 +136,6 @@ protected:
 
 template <class Case>
 class LinuxSerialTableTest : public LinuxSerialTest, public ::testing::WithParamInterface<Case> {};
-
-const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
 
 TEST_F(LinuxSerialTest, OpenSetsTheLineRaw) {
     OpenCom(line_, 1);

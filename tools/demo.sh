@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev
+tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
+    libtelnet-dev
 
 cmake -S . -B build
 cmake --build build -j "$(nproc)"

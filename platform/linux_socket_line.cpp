@@ -1,0 +1,149 @@
+#include "platform/linux_socket_line.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+namespace quivex::platform::host {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Bytes the caller's end has not taken yet are held up to this size. A send that would pass it
+// while bytes are held is dropped whole and does not wait, so that the caller gets whole sends in
+// order (never an escape or telnet sequence cut in two) and a door whose caller has stopped
+// reading goes on at full speed.
+constexpr std::size_t kHeldLimit = 64 * 1024;
+// A send that is held waits this long at most for room, so that the door's guards still run.
+constexpr milliseconds kSendWait{kLineWaitMs};
+// At the close, held bytes (a farewell) are sent to a caller who reads again within this time.
+constexpr milliseconds kDrainLimit{1000};
+
+constexpr int kSendFlags = MSG_DONTWAIT | MSG_NOSIGNAL;
+
+// The descriptor's file flags stay as the board set them: each call is non-blocking by itself.
+class SocketConnection : public CallerConnection {
+public:
+    explicit SocketConnection(int fd) : fd_(fd) {}
+    ~SocketConnection() override { SendFor(kDrainLimit); }
+
+    SocketConnection(const SocketConnection&) = delete;
+    SocketConnection& operator=(const SocketConnection&) = delete;
+
+private:
+    bool SendWire(std::string_view wire) override {
+        if (CarrierLost()) {
+            return false;
+        }
+        if (Hold(wire)) {
+            SendFor(kSendWait);
+        } else {
+            SendWhatFits();
+        }
+        return !CarrierFoundLost();
+    }
+
+    // False when the bytes were dropped.
+    bool Hold(std::string_view wire) {
+        if (!held_.empty() && held_.size() + wire.size() > kHeldLimit) {
+            return false;
+        }
+        held_ += wire;
+        return true;
+    }
+
+    // Sends what the socket takes now; false when bytes are still held.
+    bool SendWhatFits() {
+        while (!held_.empty()) {
+            const ssize_t n = send(fd_, held_.data(), held_.size(), kSendFlags);
+            if (n > 0) {
+                held_.erase(0, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                NoteGone();  // EPIPE or ECONNRESET: the caller has gone
+                held_.clear();
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // Sends the held bytes, waiting up to limit for room; a caller found gone ends the wait.
+    void SendFor(milliseconds limit) {
+        const auto deadline = steady_clock::now() + limit;
+        while (!SendWhatFits() && !CarrierLost()) {
+            const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+            if (left.count() <= 0) {
+                return;
+            }
+            WaitFor(fd_, POLLOUT, static_cast<int>(left.count()));
+        }
+    }
+
+    // Held bytes go out as room comes, while the door waits for the caller.
+    void WaitForInput() override {
+        const short events = held_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
+        WaitFor(fd_, events, kLineWaitMs);
+        SendWhatFits();
+    }
+
+    ssize_t ReadSome(char* into, std::size_t room) override {
+        return recv(fd_, into, room, MSG_DONTWAIT);
+    }
+
+    // POLLRDHUP: the peer closed or ended its sending half; POLLHUP and POLLERR: a reset.
+    bool PeerGone() const override {
+        pollfd line{fd_, POLLRDHUP, 0};
+        return poll(&line, 1, 0) > 0 &&
+               (line.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+
+    int fd_;
+    std::string held_;
+};
+
+}  // namespace
+
+std::unique_ptr<CallerConnection> OpenSocketConnection(int descriptor, Telnet telnet) {
+    auto connection = std::make_unique<SocketConnection>(descriptor);
+    if (telnet == Telnet::kOn) {
+        connection->StartTelnet();
+    }
+    return connection;
+}
+
+void LinuxSocketLine::SerialOpen(const LineRequest& /*request*/) {
+    SerialClose();
+    Attach(OpenSocketConnection(descriptor_, telnet_), SocketDescription(descriptor_, telnet_));
+}
+
+std::string SocketDescription(int descriptor, Telnet telnet) {
+    return "socket " + std::to_string(descriptor) +
+           (telnet == Telnet::kOn ? " with telnet" : " without telnet");
+}
+
+bool IsStreamSocket(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return false;
+    }
+    int type = 0;
+    int listening = 0;
+    socklen_t typeSize = sizeof type;
+    socklen_t listeningSize = sizeof listening;
+    return getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeSize) == 0 &&
+           type == SOCK_STREAM &&
+           getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &listeningSize) == 0 &&
+           listening == 0;
+}
+
+}  // namespace quivex::platform::host

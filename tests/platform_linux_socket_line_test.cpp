@@ -1,0 +1,579 @@
+#include "platform/linux_socket_line.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/linux_signals.h"
+#include "platform/termination.h"
+#include "support/line_test_support.h"
+
+namespace quivex::testing {
+namespace {
+
+using platform::Telnet;
+using platform::host::IsStreamSocket;
+using platform::host::LinuxLinePort;
+using platform::host::ResetHangupSignal;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The line must see a hang-up or a signal this fast.
+constexpr milliseconds kWithinASecond{1000};
+// A send to a caller who does not read must return well before the door's guards are due.
+constexpr milliseconds kPromptSend{1000};
+// Small socket buffers, so that a caller who stops reading fills them at once.
+constexpr int kSmallBuffer = 4096;
+
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string Wire(const char (&bytes)[N]) {
+    return std::string(bytes, N - 1);
+}
+
+const std::string kTelnetOffer = Wire("\xFF\xFB\x01\xFF\xFB\x03");  // IAC WILL ECHO, SGA
+
+// Text as telnet carries it either way: 0xFF doubled, CR as CR NUL (no CR LF is in the tests).
+std::string TelnetEncoded(std::string_view text) {
+    std::string wire;
+    for (const char byte : text) {
+        wire += byte;
+        if (byte == '\xFF') {
+            wire += '\xFF';
+        } else if (byte == '\r') {
+            wire += '\0';
+        }
+    }
+    return wire;
+}
+
+enum class Transport { kUnixPair, kLoopbackTcp };
+
+void Close(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+void SetBuffer(int fd, int option, int size) {
+    setsockopt(fd, SOL_SOCKET, option, &size, sizeof size);
+}
+
+// A connection as a board hands it over: the door's end, which the line takes, and the caller's.
+class Connection {
+public:
+    explicit Connection(Transport transport, bool smallBuffers = false) {
+        if (transport == Transport::kUnixPair) {
+            ConnectPair(smallBuffers);
+        } else {
+            ConnectTcp(smallBuffers);
+        }
+    }
+    ~Connection() {
+        Close(door_);
+        Close(caller_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Ready() const { return door_ >= 0 && caller_ >= 0; }
+    int Door() const { return door_; }
+    int Caller() const { return caller_; }
+
+    void CallerSends(std::string_view bytes) const { WriteAll(caller_, bytes); }
+    std::string CallerReceives(std::size_t count) const { return ReadUpTo(caller_, count); }
+    // Whatever has arrived for the caller, waiting a little for the first byte.
+    std::string CallerReceivesWhatCame() const { return ReadUpTo(caller_, 1 << 20, 200); }
+    void CallerCloses() { Close(caller_); }
+    // SO_LINGER 0: the close sends a reset instead of the end of the stream.
+    void CallerResets() {
+        const linger abort{1, 0};
+        setsockopt(caller_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        Close(caller_);
+    }
+    void CallerHalfCloses() const { shutdown(caller_, SHUT_WR); }
+
+private:
+    void ConnectPair(bool smallBuffers) {
+        std::array<int, 2> ends{};
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()) != 0) {
+            return;
+        }
+        door_ = ends[0];
+        caller_ = ends[1];
+        if (smallBuffers) {
+            SetBuffer(door_, SO_SNDBUF, kSmallBuffer);
+            SetBuffer(caller_, SO_RCVBUF, kSmallBuffer);
+        }
+    }
+
+    // The board accepted the caller on 127.0.0.1 and hands the accepted socket over.
+    void ConnectTcp(bool smallBuffers) {
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        caller_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (smallBuffers) {
+            SetBuffer(listener, SO_SNDBUF, kSmallBuffer);  // the accepted socket inherits it
+            SetBuffer(caller_, SO_RCVBUF, kSmallBuffer);
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto* any = reinterpret_cast<sockaddr*>(&address);
+        if (bind(listener, any, size) == 0 && listen(listener, 1) == 0 &&
+            getsockname(listener, any, &size) == 0 && connect(caller_, any, size) == 0) {
+            door_ = accept(listener, nullptr, nullptr);
+        }
+        Close(listener);
+    }
+
+    int door_ = -1;
+    int caller_ = -1;
+};
+
+const auto kTransportName = [](const auto& info) {
+    return std::string(info.param == Transport::kUnixPair ? "UnixPair" : "LoopbackTcp");
+};
+
+// The line opened on the door's end as the door's start-up opens it.
+std::unique_ptr<LinuxLinePort> OpenLine(const Connection& connection, Telnet telnet) {
+    auto line = std::make_unique<platform::host::LinuxSocketLine>(connection.Door(), telnet);
+    line->SerialOpen({});
+    return line;
+}
+
+// Polls until the line reports the carrier lost; the time that took.
+milliseconds TimeToCarrierLoss(LinuxLinePort& line) {
+    const auto start = Clock::now();
+    while (!line.CarrierEventPending() && Clock::now() - start < milliseconds(kGiveUpMs)) {
+        line.SerialCharWaiting();
+    }
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+milliseconds TimeOf(const auto& action) {
+    const auto start = Clock::now();
+    action();
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+class SocketLineTest : public ::testing::TestWithParam<Transport> {};
+
+TEST_P(SocketLineTest, EveryByteValuePassesUnchangedBothWaysWithoutTelnet) {
+    Connection connection(GetParam());
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOff);
+    ASSERT_TRUE(line->IsOpen());
+    EXPECT_FALSE(line->SerialCharWaiting());
+
+    connection.CallerSends(EveryByteValue() + EveryByteValue());
+    EXPECT_EQ(TakeFromLine(*line, 512), EveryByteValue() + EveryByteValue());
+
+    line->SerialSend(EveryByteValue());
+    EXPECT_EQ(connection.CallerReceives(256), EveryByteValue());
+    EXPECT_EQ(connection.CallerReceivesWhatCame(), "");  // no offer, nothing doubled
+    EXPECT_FALSE(line->CarrierEventPending());
+}
+
+TEST_P(SocketLineTest, DescriptorIsAStreamSocket) {
+    Connection connection(GetParam());
+    ASSERT_TRUE(connection.Ready());
+    EXPECT_TRUE(IsStreamSocket(connection.Door()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SocketLineTest,
+                         ::testing::Values(Transport::kUnixPair, Transport::kLoopbackTcp),
+                         kTransportName);
+
+// A caller on a raw telnet connection, as a board that relays the client's bytes hands it over.
+class TelnetSocketLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(connection_.Ready());
+        line_ = OpenLine(connection_, Telnet::kOn);
+        ASSERT_EQ(connection_.CallerReceives(kTelnetOffer.size()), kTelnetOffer);
+    }
+
+    Connection connection_{Transport::kLoopbackTcp};
+    std::unique_ptr<LinuxLinePort> line_;
+};
+
+const std::string kKeysAmongNegotiation = Wire(
+    "sm"
+    "\xFF\xFB\x1F"                          // IAC WILL NAWS
+    "\xFF\xFD\x18"                          // IAC DO TTYPE
+    "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"  // IAC SB NAWS 80x24 IAC SE
+    "i\xFF\xFD\x01\xFF\xFD\x03"             // IAC DO ECHO, IAC DO SGA: the offer taken
+    "t\xFF\xFFh\xFF\xF1\xFF\xF6\r\x00");    // IAC IAC, IAC NOP, IAC AYT, CR NUL
+const std::string kKeysTheDoorGets = "smit\xFFh\r";
+const std::string kAnswers = "\xFF\xFE\x1F\xFF\xFC\x18";  // IAC DONT NAWS, IAC WONT TTYPE
+
+TEST_F(TelnetSocketLineTest, NegotiationAmongKeystrokesNeverReachesTheDoor) {
+    connection_.CallerSends(kKeysAmongNegotiation);
+    EXPECT_EQ(TakeFromLine(*line_, kKeysTheDoorGets.size()), kKeysTheDoorGets);
+    EXPECT_FALSE(line_->SerialCharWaiting());  // the answers go out while the door waits
+    EXPECT_EQ(connection_.CallerReceivesWhatCame(), kAnswers);
+}
+
+TEST_F(TelnetSocketLineTest, SequencesArrivingAByteAtATimeAreTakenWhole) {
+    std::string keys;
+    for (const char byte : kKeysAmongNegotiation) {
+        connection_.CallerSends(std::string_view(&byte, 1));
+        while (line_->SerialCharWaiting()) {
+            keys += static_cast<char>(line_->SerialReadChar());
+        }
+    }
+    EXPECT_EQ(keys, kKeysTheDoorGets);
+    EXPECT_EQ(connection_.CallerReceivesWhatCame(), kAnswers);
+}
+
+TEST_F(TelnetSocketLineTest, DoorTextGoesOutWithFFDoubledAndBareCrAsCrNul) {
+    line_->SerialSend(
+        "\xFF"
+        "Bj\xF6rk\r\n");
+    line_->SerialSend("typed\r");
+    EXPECT_EQ(connection_.CallerReceivesWhatCame(), Wire("\xFF\xFF"
+                                                         "Bj\xF6rk\r\ntyped\r\0"));
+}
+
+TEST_F(TelnetSocketLineTest, EveryByteValuePassesBothWaysAsTelnetCarriesIt) {
+    connection_.CallerSends(TelnetEncoded(EveryByteValue()));
+    EXPECT_EQ(TakeFromLine(*line_, 256), EveryByteValue());
+
+    line_->SerialSend(EveryByteValue());
+    EXPECT_EQ(connection_.CallerReceivesWhatCame(), TelnetEncoded(EveryByteValue()));
+}
+
+struct HangupCase {
+    const char* name;
+    Transport transport;
+    void (*hangUp)(Connection&);
+    bool keysWaiting;
+};
+
+const auto kCloses = [](Connection& connection) { connection.CallerCloses(); };
+const auto kResets = [](Connection& connection) { connection.CallerResets(); };
+const auto kHalfCloses = [](Connection& connection) { connection.CallerHalfCloses(); };
+
+class SocketLineHangupTable : public ::testing::TestWithParam<HangupCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(connection_.Ready());
+        line_ = OpenLine(connection_, Telnet::kOn);
+        if (GetParam().keysWaiting) {
+            connection_.CallerSends("q\r");
+        }
+        GetParam().hangUp(connection_);
+    }
+
+    Connection connection_{GetParam().transport};
+    std::unique_ptr<LinuxLinePort> line_;
+};
+
+TEST_P(SocketLineHangupTable, WaitSeesTheCarrierLostWithinASecond) {
+    EXPECT_LT(TimeToCarrierLoss(*line_), kWithinASecond);
+    EXPECT_FALSE(line_->SerialCharWaiting());
+    EXPECT_TRUE(line_->SerialCarrierLost());
+}
+
+TEST_P(SocketLineHangupTable, SendRaisesTheCarrierEvent) {
+    std::this_thread::sleep_for(milliseconds(50));  // the hang-up has crossed the connection
+    line_->SerialSend("Smith, John");
+    EXPECT_TRUE(line_->CarrierEventPending());
+    EXPECT_TRUE(line_->SerialCarrierLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SocketLineHangupTable,
+    ::testing::Values(HangupCase{"UnixPairClosed", Transport::kUnixPair, kCloses, false},
+                      HangupCase{"UnixPairHalfClosed", Transport::kUnixPair, kHalfCloses, false},
+                      HangupCase{"TcpClosed", Transport::kLoopbackTcp, kCloses, false},
+                      HangupCase{"TcpReset", Transport::kLoopbackTcp, kResets, false},
+                      HangupCase{"TcpHalfClosed", Transport::kLoopbackTcp, kHalfCloses, false},
+                      HangupCase{"TcpClosedWithKeysUnread", Transport::kLoopbackTcp, kCloses, true},
+                      HangupCase{"TcpResetWithKeysUnread", Transport::kLoopbackTcp, kResets, true}),
+    kCaseName);
+
+TEST(SocketLineCarrierTest, HangUpIsReportedOnlyOnceAPollOrSendHasFoundIt) {
+    Connection connection(Transport::kLoopbackTcp);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOff);
+    connection.CallerCloses();
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_FALSE(line->SerialCarrierLost());
+    EXPECT_EQ(line->Caller(), platform::host::CallerPresence::kGone);
+    EXPECT_FALSE(line->CarrierEventPending());
+}
+
+// Numbered blocks, so that what reaches the caller shows which sends arrived whole and in order.
+constexpr std::size_t kBlockSize = 4096;
+
+std::string Block(int number) {
+    char label[16];
+    std::snprintf(label, sizeof label, "#%05d:", number);
+    std::string block(kBlockSize, static_cast<char>('a' + number % 26));
+    block.replace(0, 7, label);
+    return block;
+}
+
+// The caller reads again until the line has sent everything, while the door goes on polling the
+// line as a door at its prompt does.
+std::string CallerReadsWhileTheDoorPolls(const Connection& connection, LinuxLinePort& line) {
+    constexpr int kQuietMs = 500;  // five of the door's polls
+    std::atomic<bool> done{false};
+    std::string received;
+    std::thread caller([&] {
+        received = ReadUpTo(connection.Caller(), std::string::npos, kQuietMs);
+        done = true;
+    });
+    while (!done) {
+        line.SerialCharWaiting();
+    }
+    caller.join();
+    return received;
+}
+
+class StalledCallerTest : public ::testing::TestWithParam<Transport> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(connection_.Ready());
+        line_ = OpenLine(connection_, Telnet::kOff);
+    }
+
+    Connection connection_{GetParam(), true};
+    std::unique_ptr<LinuxLinePort> line_;
+};
+
+TEST_P(StalledCallerTest, SendsReturnPromptlyAndTheWaitKeepsPolling) {
+    constexpr int kBlocks = 100;  // far more than the socket's buffers and the line's hold
+    milliseconds slowest{0};
+    for (int number = 0; number < kBlocks; ++number) {
+        slowest = std::max(slowest, TimeOf([&] { line_->SerialSend(Block(number)); }));
+    }
+    EXPECT_LT(slowest, kPromptSend);
+    EXPECT_LT(TimeOf([&] { EXPECT_FALSE(line_->SerialCharWaiting()); }), kPromptSend);
+    EXPECT_FALSE(line_->CarrierEventPending());
+
+    // The caller reads again: whole sends in order, from the first on, and the line still works.
+    const std::string received = CallerReadsWhileTheDoorPolls(connection_, *line_);
+    ASSERT_EQ(received.size() % kBlockSize, 0u) << received.size();
+    int previous = -1;
+    for (std::size_t at = 0; at < received.size(); at += kBlockSize) {
+        const int number = std::atoi(received.c_str() + at + 1);
+        EXPECT_GT(number, previous);
+        EXPECT_TRUE(received.compare(at, kBlockSize, Block(number)) == 0) << "block " << number;
+        previous = number;
+    }
+    EXPECT_EQ(received.compare(0, kBlockSize, Block(0)), 0);
+    EXPECT_LT(received.size(), std::size_t{kBlocks} * kBlockSize);  // the hold is bounded
+
+    line_->SerialSend("after");
+    EXPECT_EQ(connection_.CallerReceivesWhatCame(), "after");
+}
+
+TEST_P(StalledCallerTest, HeldBytesAreSentOnLaterCallsWithNothingLost) {
+    constexpr int kBlocks = 8;  // more than the socket's buffers, less than the line's hold
+    std::string sent;
+    for (int number = 0; number < kBlocks; ++number) {
+        line_->SerialSend(Block(number));
+        sent += Block(number);
+    }
+    const std::string received = CallerReadsWhileTheDoorPolls(connection_, *line_);
+    EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
+}
+
+TEST_P(StalledCallerTest, CloseSendsTheHeldFarewellToACallerWhoReadsAgain) {
+    std::string sent;
+    for (int number = 0; number < 8; ++number) {
+        line_->SerialSend(Block(number));
+        sent += Block(number);
+    }
+    std::string received;
+    std::thread caller([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        received = connection_.CallerReceives(sent.size());
+    });
+    line_->SerialClose();
+    caller.join();
+    EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, StalledCallerTest,
+                         ::testing::Values(Transport::kUnixPair, Transport::kLoopbackTcp),
+                         kTransportName);
+
+struct WayOutCase {
+    const char* name;
+    int foundFlags;
+    void (*wayOut)(std::unique_ptr<LinuxLinePort>&, Connection&);
+};
+
+const auto kClosed = [](std::unique_ptr<LinuxLinePort>& line, Connection&) { line->SerialClose(); };
+const auto kDestroyedOpen = [](std::unique_ptr<LinuxLinePort>& line, Connection&) { line.reset(); };
+const auto kClosedAfterHalfClose = [](std::unique_ptr<LinuxLinePort>& line,
+                                      Connection& connection) {
+    connection.CallerHalfCloses();
+    TimeToCarrierLoss(*line);
+    line->SerialClose();
+};
+
+class SocketLineGiveBackTable : public ::testing::TestWithParam<WayOutCase> {};
+
+TEST_P(SocketLineGiveBackTable, DescriptorIsGivenBackAsFoundAndStaysOpen) {
+    Connection connection(Transport::kLoopbackTcp);
+    ASSERT_TRUE(connection.Ready());
+    ASSERT_EQ(fcntl(connection.Door(), F_SETFL, GetParam().foundFlags), 0);
+    const int found = fcntl(connection.Door(), F_GETFL);
+
+    auto line = OpenLine(connection, Telnet::kOn);
+    line->SerialSend("hello\r\n");
+    connection.CallerSends("x");
+    TakeFromLine(*line, 1);
+    EXPECT_EQ(fcntl(connection.Door(), F_GETFL), found);  // the board shares these flags
+    GetParam().wayOut(line, connection);
+
+    EXPECT_EQ(fcntl(connection.Door(), F_GETFL), found);
+    EXPECT_GE(fcntl(connection.Door(), F_GETFD), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SocketLineGiveBackTable,
+    ::testing::Values(WayOutCase{"BlockingClosed", O_RDWR, kClosed},
+                      WayOutCase{"NonBlockingClosed", O_RDWR | O_NONBLOCK, kClosed},
+                      WayOutCase{"BlockingDestroyedOpen", O_RDWR, kDestroyedOpen},
+                      WayOutCase{"BlockingClosedAfterHangUp", O_RDWR, kClosedAfterHalfClose}),
+    kCaseName);
+
+TEST(SocketLineGiveBackTest, BoardKeepsTalkingOnTheDescriptorAfterTheClose) {
+    Connection connection(Transport::kUnixPair);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOff);
+    line->SerialSend("door");
+    line->SerialClose();
+    EXPECT_FALSE(line->IsOpen());
+    WriteAll(connection.Door(), " board");
+    EXPECT_EQ(connection.CallerReceives(10), "door board");
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+class SocketLineSignalTable : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SocketLineSignalTable, SignalWhileWaitingIsACarrierLossThatStays) {
+    Connection connection(Transport::kLoopbackTcp);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOn);
+    DoorSignalHandling handling;
+    const pthread_t door = pthread_self();
+    std::thread board([&] {
+        std::this_thread::sleep_for(milliseconds(30));  // the door is inside its wait
+        pthread_kill(door, GetParam().signal);
+    });
+    const milliseconds took = TimeToCarrierLoss(*line);
+    board.join();
+    EXPECT_LT(took, kWithinASecond);
+
+    ResetHangupSignal();
+    EXPECT_TRUE(line->SerialCarrierLost());
+    line->SerialSend("farewell");
+    EXPECT_EQ(connection.CallerReceivesWhatCame(), kTelnetOffer);  // nothing after the signal
+}
+
+TEST_P(SocketLineSignalTable, SignalToAClosedLineEndsTheWait) {
+    Connection connection(Transport::kUnixPair);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOff);
+    line->SerialClose();
+    DoorSignalHandling handling;
+    raise(GetParam().signal);
+    EXPECT_THROW(line->SerialCharWaiting(), platform::TerminationRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SocketLineSignalTable,
+                         ::testing::Values(SignalCase{"Hangup", SIGHUP},
+                                           SignalCase{"Terminate", SIGTERM}),
+                         kCaseName);
+
+struct DescriptorCase {
+    const char* name;
+    int (*make)();  // the descriptor, or -1
+    bool stream;
+};
+
+int MakeSocket(int domain, int type) {
+    return socket(domain, type, 0);
+}
+
+int MakeListeningSocket() {
+    const int fd = MakeSocket(AF_INET, SOCK_STREAM);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 1);
+    return fd;
+}
+
+int MakePipe() {
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) != 0) {
+        return -1;
+    }
+    close(ends[1]);
+    return ends[0];
+}
+
+int MakeClosedDescriptor() {
+    const int fd = open("/dev/null", O_RDONLY);
+    close(fd);
+    return fd;
+}
+
+class SocketCheckTable : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(SocketCheckTable, OnlyAStreamSocketThatDoesNotListenIsALine) {
+    const int fd = GetParam().make();
+    EXPECT_EQ(IsStreamSocket(fd), GetParam().stream);
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SocketCheckTable,
+    ::testing::Values(
+        // A connection already reset is not connected either: the line ends its call at once.
+        DescriptorCase{"UnconnectedStream", [] { return MakeSocket(AF_INET, SOCK_STREAM); }, true},
+        DescriptorCase{"Listening", MakeListeningSocket, false},
+        DescriptorCase{"UnixDatagram", [] { return MakeSocket(AF_UNIX, SOCK_DGRAM); }, false},
+        DescriptorCase{"Pipe", MakePipe, false},
+        DescriptorCase{"DevNull", [] { return open("/dev/null", O_RDWR); }, false},
+        DescriptorCase{"RegularFile", [] { return open(QUIVEX_SOURCE_DIR "/README.md", O_RDONLY); },
+                       false},
+        DescriptorCase{"Closed", MakeClosedDescriptor, false},
+        DescriptorCase{"Negative", [] { return -1; }, false}),
+    kCaseName);
+
+}  // namespace
+}  // namespace quivex::testing
