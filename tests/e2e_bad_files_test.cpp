@@ -411,28 +411,6 @@ std::string FullConfig(const TempBoard& board) {
         {folder, folder, "10", "N", "0", "0", "\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"});
 }
 
-std::vector<std::string> DropLines() {
-    const DropFileValues values;
-    return {"1",
-            "JOHN CALLER",
-            "PASSWORD",
-            values.securityLevel,
-            "N",
-            values.ansi,
-            values.minutesLeft,
-            "555-1234",
-            "DALLAS",
-            "01-01-26",
-            "X",
-            values.commPort,
-            values.baudRate,
-            values.connectRate,
-            values.flow,
-            "X",
-            values.boardName,
-            "X"};
-}
-
 // A whole board for the seat: the files a generator does not break are these.
 void LayGoodBoard(TempBoard& board, BoardPlan& plan, Seat seat) {
     plan.seat = seat;
@@ -541,13 +519,13 @@ void ConfigPortWithoutIrq(TempBoard& board, Random&, int, BoardPlan& plan) {
 
 void DropFileTruncated(TempBoard& board, Random& random, int, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    const std::string full = DosLines(DropLines());
+    const std::string full = DropFileText({});
     board.WriteFile("TRIBBS.SYS", full.substr(0, Below(random, full.size())));
 }
 
 void DropFileOversized(TempBoard& board, Random& random, int variant, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    std::vector<std::string> lines = DropLines();
+    std::vector<std::string> lines = DropFileLines({});
     std::string text;
     if (variant == 0) {
         lines[0] = RandomBytes(random, kFewMegabytes, kTextLineBytes);  // a line never used
@@ -575,7 +553,7 @@ void DropFileRandomBytes(TempBoard& board, Random& random, int, BoardPlan& plan)
 // line. The numbers hold no blank or comma, so that every line is read where it stands.
 void DropFileRandomValues(TempBoard& board, Random& random, int, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    std::vector<std::string> lines = DropLines();
+    std::vector<std::string> lines = DropFileLines({});
     const auto text = [&random](std::size_t most) {
         return RandomBytes(random, Below(random, most + 1), kTextLineBytes);
     };
@@ -600,7 +578,7 @@ void DropFileRandomValues(TempBoard& board, Random& random, int, BoardPlan& plan
 
 void DropFileRiddledWithCtrlZ(TempBoard& board, Random& random, int variant, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    std::string text = DosLines(DropLines());
+    std::string text = DropFileText({});
     if (variant == 0) {
         text += kCtrlZ + RandomBytes(random, 2048);
     } else {
@@ -614,7 +592,7 @@ void DropFileRiddledWithCtrlZ(TempBoard& board, Random& random, int variant, Boa
 void DropFileIsAFolder(TempBoard& board, Random&, int, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
     fs::remove(board.Folder() / "TRIBBS.SYS");
-    board.WriteFile("TRIBBS.SYS/TRIBBS.SYS", DosLines(DropLines()));
+    board.WriteFile("TRIBBS.SYS/TRIBBS.SYS", DropFileText({}));
 }
 
 void DropFileUnreadable(TempBoard& board, Random&, int, BoardPlan& plan) {
