@@ -3,6 +3,7 @@
 // A program started by a test the way a board or a server starts one: in a session of its own,
 // with the standard descriptors (and, when asked, the controlling terminal) the test hands it.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -24,7 +25,8 @@ struct ExitStatus {
 };
 void PrintTo(const ExitStatus& status, std::ostream* out);
 
-// The program, started at once; killed and reaped with the object if it is still running then.
+// The program, started at once with every signal at its default and none blocked; killed and
+// reaped with the object if it is still running then.
 class ChildProcess {
 public:
     struct Start {
@@ -33,7 +35,8 @@ public:
         std::filesystem::path folder{};   // the working folder
         // Put into the test's own environment, which loses its QUIVEX_COMn settings.
         std::vector<std::pair<std::string, std::string>> environment{};
-        // Descriptors of the test that become the program's 0, 1 and 2; the test keeps its own.
+        // Descriptors of the test that become the program's 0, 1 and 2 (-1: the test's own 0, 1
+        // or 2); the test keeps its own.
         int standardInput = -1;
         int standardOutput = -1;
         int standardError = -1;
@@ -49,14 +52,22 @@ public:
 
     // Whether the program has ended (its status is then kept), without waiting.
     bool Ended();
-    // kRunning until Ended() has seen the end.
+    // Waits for the program to end, however long it takes.
+    const ExitStatus& WaitForEnd();
+    // kRunning until Ended() or WaitForEnd() has seen the end.
     const ExitStatus& Status() const { return status_; }
+    // What the program used (CPU time, peak memory), once its end has been seen.
+    const rusage& Usage() const { return usage_; }
     pid_t Pid() const { return pid_; }
     void Signal(int signal);
 
 private:
+    // Takes the status and usage of an ended program from wait4 with `options`.
+    bool Reap(int options);
+
     pid_t pid_ = -1;
     ExitStatus status_;
+    rusage usage_{};
 };
 
 }  // namespace quivex::testing

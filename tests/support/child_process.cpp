@@ -49,11 +49,24 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 // The child's side of the start, between fork and exec: only plain system calls.
 [[noreturn]] void BecomeTheProgram(const ChildProcess::Start& start, char* const* argv,
                                    char* const* envp, const char* folder) {
+    // A signal the test ignores would stay ignored across the exec.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        sigaction(signal, &byDefault, nullptr);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     // Moved above the standard descriptors first, so that no dup2 overwrites one still needed.
-    const auto above = [](int fd) { return fd > STDERR_FILENO ? fd : fcntl(fd, F_DUPFD, 3); };
+    const auto above = [](int fd) {
+        return fd < 0 || fd > STDERR_FILENO ? fd : fcntl(fd, F_DUPFD, 3);
+    };
+    const auto place = [](int fd, int standard) {
+        if (fd >= 0) {
+            dup2(fd, standard);
+        }
+    };
     const int input = above(start.standardInput);
     const int output = above(start.standardOutput);
     const int error = above(start.standardError);
@@ -63,9 +76,9 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
     if (start.controllingTerminal >= 0 && ioctl(start.controllingTerminal, TIOCSCTTY, 0) != 0) {
         _exit(126);
     }
-    dup2(input, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(error, STDERR_FILENO);
+    place(input, STDIN_FILENO);
+    place(output, STDOUT_FILENO);
+    place(error, STDERR_FILENO);
     if (close_range(3, ~0U, 0) != 0) {
         for (int fd = 3; fd < 1024; ++fd) {
             close(fd);
@@ -114,23 +127,32 @@ ChildProcess::ChildProcess(const Start& start) {
 ChildProcess::~ChildProcess() {
     if (!Ended()) {
         kill(pid_, SIGKILL);
-        int ignored = 0;
-        while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
-        }
+        WaitForEnd();
     }
 }
 
-bool ChildProcess::Ended() {
-    if (status_.how != ExitStatus::How::kRunning) {
-        return true;
-    }
+bool ChildProcess::Reap(int options) {
     int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) != pid_) {
+    pid_t reaped = -1;
+    while ((reaped = wait4(pid_, &raw, options, &usage_)) < 0 && errno == EINTR) {
+    }
+    if (reaped != pid_) {
         return false;
     }
     status_ = WIFEXITED(raw) ? ExitStatus::Exited(WEXITSTATUS(raw))
                              : ExitStatus{ExitStatus::How::kKilled, WTERMSIG(raw)};
     return true;
+}
+
+bool ChildProcess::Ended() {
+    return status_.how != ExitStatus::How::kRunning || Reap(WNOHANG);
+}
+
+const ExitStatus& ChildProcess::WaitForEnd() {
+    if (status_.how == ExitStatus::How::kRunning) {
+        Reap(0);
+    }
+    return status_;
 }
 
 void ChildProcess::Signal(int signal) {
