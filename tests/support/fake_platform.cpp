@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/upper_case.h"
+
 namespace quivex::platform::fake {
 
 TimeOfDay FakeClock::Now() {
@@ -101,13 +103,7 @@ std::string FolderOf(const std::string& key) {
 }  // namespace
 
 std::string FakeFiles::Key(std::string_view dosPath) {
-    std::string key(dosPath);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
-        }
-    }
-    return key;
+    return quivex::UpperCased(dosPath);
 }
 
 void FakeFiles::AddFolder(std::string_view dosPath) {
