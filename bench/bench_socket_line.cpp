@@ -1,11 +1,8 @@
 // The socket line on a loopback TCP connection with telnet on: the CPU it uses while the door
 // waits for a caller who types nothing, and how long the door's sends take while the caller has
 // stopped reading. Usage: bench_socket_line [seconds]
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,32 +13,12 @@
 #include <vector>
 
 #include "platform/linux_socket_line.h"
+#include "tests/support/descriptor_io.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using quivex::platform::host::LinuxLinePort;
-
-struct Ends {
-    int door = -1;
-    int caller = -1;
-};
-
-Ends ConnectOnLoopback() {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    Ends ends{-1, socket(AF_INET, SOCK_STREAM, 0)};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* any = reinterpret_cast<sockaddr*>(&address);
-    if (bind(listener, any, size) == 0 && listen(listener, 1) == 0 &&
-        getsockname(listener, any, &size) == 0 && connect(ends.caller, any, size) == 0) {
-        ends.door = accept(listener, nullptr, nullptr);
-    }
-    close(listener);
-    return ends;
-}
 
 double CpuSeconds() {
     rusage usage{};
@@ -120,13 +97,13 @@ void StalledSends(LinuxLinePort& line, int caller, int seconds) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-    const Ends ends = ConnectOnLoopback();
-    if (ends.door < 0) {
+    const quivex::testing::LoopbackConnection ends = quivex::testing::ConnectOnLoopback();
+    if (ends.accepted < 0) {
         std::perror("loopback connection");
         return 1;
     }
     auto line = std::make_unique<quivex::platform::host::LinuxSocketLine>(
-        ends.door, quivex::platform::Telnet::kOn);
+        ends.accepted, quivex::platform::Telnet::kOn);
     line->SerialOpen({});
     ReadWhatCame(ends.caller);  // the telnet offer
 
@@ -134,6 +111,6 @@ int main(int argc, char** argv) {
     StalledSends(*line, ends.caller, seconds);
     line.reset();
     close(ends.caller);
-    close(ends.door);
+    close(ends.accepted);
     return 0;
 }

@@ -1,9 +1,7 @@
 #include "platform/linux_socket_line.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -127,22 +125,9 @@ private:
 
     // The board accepted the caller on 127.0.0.1 and hands the accepted socket over.
     void ConnectTcp(bool smallBuffers) {
-        int listener = socket(AF_INET, SOCK_STREAM, 0);
-        caller_ = socket(AF_INET, SOCK_STREAM, 0);
-        if (smallBuffers) {
-            SetBuffer(listener, SO_SNDBUF, kSmallBuffer);  // the accepted socket inherits it
-            SetBuffer(caller_, SO_RCVBUF, kSmallBuffer);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto* any = reinterpret_cast<sockaddr*>(&address);
-        if (bind(listener, any, size) == 0 && listen(listener, 1) == 0 &&
-            getsockname(listener, any, &size) == 0 && connect(caller_, any, size) == 0) {
-            door_ = accept(listener, nullptr, nullptr);
-        }
-        Close(listener);
+        const LoopbackConnection ends = ConnectOnLoopback(smallBuffers ? kSmallBuffer : 0);
+        door_ = ends.accepted;
+        caller_ = ends.caller;
     }
 
     int door_ = -1;
@@ -525,16 +510,6 @@ int MakeSocket(int domain, int type) {
     return socket(domain, type, 0);
 }
 
-int MakeListeningSocket() {
-    const int fd = MakeSocket(AF_INET, SOCK_STREAM);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 1);
-    return fd;
-}
-
 int MakePipe() {
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) {
@@ -565,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A connection already reset is not connected either: the line ends its call at once.
         DescriptorCase{"UnconnectedStream", [] { return MakeSocket(AF_INET, SOCK_STREAM); }, true},
-        DescriptorCase{"Listening", MakeListeningSocket, false},
+        DescriptorCase{"Listening", ListenOnLoopback, false},
         DescriptorCase{"UnixDatagram", [] { return MakeSocket(AF_UNIX, SOCK_DGRAM); }, false},
         DescriptorCase{"Pipe", MakePipe, false},
         DescriptorCase{"DevNull", [] { return open("/dev/null", O_RDWR); }, false},

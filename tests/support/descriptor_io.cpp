@@ -1,4 +1,7 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +12,26 @@
 #include "tests/support/descriptor_io.h"
 
 namespace quivex::testing {
+namespace {
+
+sockaddr_in AnyLoopbackPort() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool Listen(int fd) {
+    const sockaddr_in address = AnyLoopbackPort();
+    return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+           listen(fd, 1) == 0;
+}
+
+void SetBuffer(int fd, int option, int bytes) {
+    setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes);
+}
+
+}  // namespace
 
 void ThrowSystemError(const std::string& what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -54,6 +77,35 @@ void WriteAll(int fd, std::string_view bytes) {
             poll(&room, 1, kPollStepMs);
         }
     }
+}
+
+int ListenOnLoopback() {
+    OwnedFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener.IsOpen() || !Listen(listener.Get())) {
+        return -1;
+    }
+    return listener.Release();
+}
+
+LoopbackConnection ConnectOnLoopback(int bufferBytes) {
+    const OwnedFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    OwnedFd caller(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (bufferBytes > 0) {
+        SetBuffer(listener.Get(), SO_SNDBUF, bufferBytes);  // the accepted end inherits it
+        SetBuffer(caller.Get(), SO_RCVBUF, bufferBytes);
+    }
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    if (!Listen(listener.Get()) || getsockname(listener.Get(), any, &size) != 0 ||
+        connect(caller.Get(), any, size) != 0) {
+        return {};
+    }
+    const int accepted = accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted < 0) {
+        return {};
+    }
+    return {accepted, caller.Release()};
 }
 
 OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {

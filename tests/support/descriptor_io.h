@@ -30,6 +30,19 @@ bool ReadAvailable(int fd, int waitMs, std::string& into);
 // missed shows in the test's expectations).
 void WriteAll(int fd, std::string_view bytes);
 
+// A TCP socket listening on 127.0.0.1 at a port the system chose; -1 when it cannot be made.
+int ListenOnLoopback();
+
+// The two ends of a TCP connection on 127.0.0.1, as a board that accepts a caller has them; both
+// -1 when it cannot be made. The one who asked closes them.
+struct LoopbackConnection {
+    int accepted = -1;  // the board's end, which it hands the door
+    int caller = -1;
+};
+// With `bufferBytes` above 0, the accepted end's send buffer and the caller's receive buffer
+// are that small, so that a caller who stops reading soon holds the door's sends up.
+LoopbackConnection ConnectOnLoopback(int bufferBytes = 0);
+
 // A descriptor that the object closes when it goes, unless it was closed before.
 class OwnedFd {
 public:
@@ -43,6 +56,8 @@ public:
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
+    // The descriptor, which the object no longer closes.
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
