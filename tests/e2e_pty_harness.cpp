@@ -92,18 +92,6 @@ std::string Escaped(std::string_view bytes) {
     return '"' + out + '"';
 }
 
-std::string DescribeSettings(const termios& settings) {
-    std::ostringstream out;
-    out << std::hex << "iflag " << settings.c_iflag << ", oflag " << settings.c_oflag << ", cflag "
-        << settings.c_cflag << ", lflag " << settings.c_lflag << ", line "
-        << static_cast<int>(settings.c_line) << ", cc";
-    for (const cc_t c : settings.c_cc) {
-        out << ' ' << static_cast<int>(c);
-    }
-    out << std::dec << ", speed " << cfgetispeed(&settings) << '/' << cfgetospeed(&settings);
-    return out.str();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -356,20 +344,6 @@ std::string ResultLineOf(const TestUser& user) {
            << ")\n  before: " << Escaped(expected.substr(from, at - from))
            << "\nexpected: " << Escaped(expected.substr(at, kContext))
            << "\n     got: " << Escaped(actual.substr(at, kContext));
-}
-
-::testing::AssertionResult SameSettings(const termios& before, const termios& after) {
-    const bool same = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-                      before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
-                      before.c_line == after.c_line &&
-                      std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0 &&
-                      cfgetispeed(&before) == cfgetispeed(&after) &&
-                      cfgetospeed(&before) == cfgetospeed(&after);
-    if (same) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "settings were {" << DescribeSettings(before)
-                                         << "}\n     and are {" << DescribeSettings(after) << "}";
 }
 
 // ---------------------------------------------------------------------------------------------

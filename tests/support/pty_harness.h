@@ -17,6 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/descriptor_io.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/terminal_settings.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -135,9 +136,6 @@ std::string ResultLineOf(const TestUser& user);
 
 // Whether `actual` is `expected` byte for byte; a failure shows where they part, escaped.
 ::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual);
-
-// Whether two sets of terminal settings are the same in every field a program can set.
-::testing::AssertionResult SameSettings(const termios& before, const termios& after);
 
 // Our end of a byte stream whose other end is a program: what is typed goes to the program;
 // what it sends is kept in order and shown on an 80x25 terminal.
