@@ -100,19 +100,6 @@ void AnsiBoard(TempBoard& board) {
     WriteBoard(board, true);
 }
 
-void NoFiles(TempBoard&) {}
-
-void ConfigOnly(TempBoard& board) {
-    board.WriteStandardConfig();
-}
-
-void SeventeenLineDropFile(TempBoard& board) {
-    board.WriteStandardConfig();
-    std::string text = DropFileText({});
-    text.resize(text.rfind("X\r\n"));
-    board.WriteFile("TRIBBS.SYS", text);
-}
-
 void NoTimeLeft(TempBoard& board) {
     WriteBoard(board, true);
     DropFileValues drop;
@@ -182,8 +169,8 @@ const DoorEnd kDoorEnds[] = {
     {"BoardSendsSigterm", AnsiBoard, Sigterm},
     {"QuitInTheWarningWindow", InTheWarningWindow, Quit},
     {"NoTimeLeft", NoTimeLeft, Nothing},
-    {"NoConfigFile", NoFiles, Nothing},
-    {"NoDropFile", ConfigOnly, Nothing},
+    {"NoConfigFile", NoConfigFile, Nothing},
+    {"NoDropFile", NoDropFile, Nothing},
     {"SeventeenLineDropFile", SeventeenLineDropFile, Nothing},
     {"PortWithoutIrq", PortWithoutIrq, Nothing},
     {"RecordWithoutNul", RecordWithoutNul, Search},

@@ -135,6 +135,19 @@ void TempBoard::WriteUsers(const std::vector<TestUser>& users) {
     WriteFile(fs::path("MWORK") / "USERS.DAT", UsersFileBytes(users));
 }
 
+void NoConfigFile(TempBoard&) {}
+
+void NoDropFile(TempBoard& board) {
+    board.WriteStandardConfig();
+}
+
+void SeventeenLineDropFile(TempBoard& board) {
+    board.WriteStandardConfig();
+    std::vector<std::string> lines = DropFileLines({});
+    lines.pop_back();
+    board.WriteFile("TRIBBS.SYS", DosLines(lines));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TerminalScreen::TerminalScreen(Charset charset) : charset_(charset) {

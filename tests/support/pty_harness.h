@@ -52,6 +52,11 @@ private:
     std::filesystem::path folder_;
 };
 
+// Boards on which the door stops during its start-up.
+void NoConfigFile(TempBoard& board);           // nothing at all in the folder
+void NoDropFile(TempBoard& board);             // the configuration alone
+void SeventeenLineDropFile(TempBoard& board);  // a TRIBBS.SYS without its 18th line
+
 // The colour number of a PC text screen (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
 // 6 brown, 7 grey, 8-15 their bright forms) that a cell's foreground shows.
 inline constexpr int kDefaultColour = -1;  // no colour was ever selected for the cell
