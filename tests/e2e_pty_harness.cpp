@@ -96,21 +96,8 @@ std::string Escaped(std::string_view bytes) {
 
 // ---------------------------------------------------------------------------------------------
 
-TempBoard::TempBoard() {
-    std::string pattern = (fs::temp_directory_path() / "quivex-board-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ThrowSystemError("cannot make a board folder");
-    }
-    folder_ = pattern;
-}
-
-TempBoard::~TempBoard() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-}
-
 void TempBoard::WriteFile(const fs::path& relative, std::string_view bytes) {
-    const fs::path path = folder_ / relative;
+    const fs::path path = Folder() / relative;
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -124,7 +111,7 @@ void TempBoard::WriteConfig(const std::vector<std::string>& fields) {
 }
 
 void TempBoard::WriteStandardConfig(std::string_view secSearchLevel) {
-    WriteConfig({folder_.string(), folder_.string(), std::string(secSearchLevel)});
+    WriteConfig({Folder().string(), Folder().string(), std::string(secSearchLevel)});
 }
 
 void TempBoard::WriteDropFile(const DropFileValues& values) {

@@ -17,6 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/descriptor_io.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/terminal_settings.h"
 
 struct VTerm;
@@ -31,12 +32,7 @@ inline constexpr Millis kWaitLimit{5000};
 // MWORK/USERS.DAT under it. The folder and all it holds go away with the object.
 class TempBoard {
 public:
-    TempBoard();
-    ~TempBoard();
-    TempBoard(const TempBoard&) = delete;
-    TempBoard& operator=(const TempBoard&) = delete;
-
-    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
 
     // QUIVEX.CFG of the given fields, one to a line, each line ended with CR LF.
     void WriteConfig(const std::vector<std::string>& fields);
@@ -49,7 +45,7 @@ public:
     void WriteFile(const std::filesystem::path& relative, std::string_view bytes);
 
 private:
-    std::filesystem::path folder_;
+    ScratchFolder folder_{"quivex-board"};
 };
 
 // Boards on which the door stops during its start-up.
