@@ -224,13 +224,14 @@ TEST_P(ImportTest, TheDoorListsTheImportedUsersAsTheBoardHasThem) {
     ASSERT_TRUE(session.WaitForRawKeyboard()) << session.Dump();
     session.Type("#0+\r");
 
-    // Header on row 3, then every user from the file's last record to its first, then the prompt.
+    // Header on row 2, where the query was typed, then every user from the file's last record to
+    // its first, then the prompt.
     const std::vector<TestUser> expected = ExpectedRecords(GetParam(), kTable);
-    const int promptRow = 4 + static_cast<int>(expected.size());
+    const int promptRow = 3 + static_cast<int>(expected.size());
     ASSERT_TRUE(session.WaitUntil([promptRow](const TerminalScreen& screen) {
         return screen.RowText(promptRow).starts_with(kLongPrompt);
     })) << session.Dump();
-    EXPECT_EQ(session.Screen().RowText(3), kColumnHeader);
+    EXPECT_EQ(session.Screen().RowText(2), kColumnHeader);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int row = promptRow - 1 - static_cast<int>(i);
         EXPECT_EQ(session.Screen().RowText(row), Shown(ResultLineOf(expected[i])))
