@@ -173,6 +173,8 @@ public:
     // Waits for the program to end and takes in all it wrote; kRunning at the deadline.
     ExitStatus WaitForExit(Millis limit = kWaitLimit);
     void Signal(int signal);
+    // The program's process (the child the harness started), for looking at it in /proc.
+    pid_t Pid() const { return child_; }
 
     const TerminalScreen& Screen() const { return screen_; }
     // Every byte the program has written to its terminal.
