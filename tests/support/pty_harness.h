@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -216,6 +217,9 @@ public:
     void Type(std::string_view bytes);
     // Waits until `bytes` arrive after what the previous wait found; false at the deadline.
     bool WaitFor(std::string_view bytes, Millis limit = kWaitLimit);
+    // The same for whichever of `texts` arrives first: its index, or nothing at the deadline.
+    std::optional<std::size_t> WaitForAny(const std::vector<std::string_view>& texts,
+                                          Millis limit = kWaitLimit);
     // Everything received so far.
     const std::string& Received() const { return received_; }
     // Once the program has ended: lets go of the device and takes in everything it sent, to the
