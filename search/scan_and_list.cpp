@@ -104,7 +104,7 @@ bool PagePause(CallerTerminal& terminal, SessionLog& log) {
     log.PauseAnswer(answer);
     Screens& screens = terminal.screens;
     if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
-        screens.RemoveTypedLine();
+        screens.EraseTypedLine();
         return true;
     }
     screens.ClearScreens();

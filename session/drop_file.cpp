@@ -25,6 +25,7 @@ void SetCallerValues(const SessionValues& values, SessionInfo& session) {
     session.callerName = values.callerName;
     session.callerAlias = values.callerAlias;
     session.lineHandle = values.door32Handle;
+    session.boardSpeaksTelnet = values.boardSpeaksTelnet;
 }
 
 std::string NamesOfTheSearch() {

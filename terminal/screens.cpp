@@ -9,7 +9,7 @@ constexpr char kAnsiScreenClear[] = "\x1b[2J\x1b[H";
 constexpr char kAnsiRubout[] = "\x1b[1D \x1b[1D";
 constexpr char kPlainScreenClear[] = "\f";
 constexpr char kPlainRubout[] = "<";
-constexpr std::size_t kEraseWidth = 78;
+constexpr std::size_t kEraseWidth = 80;  // the whole row, as ESC[K blanks it to its end
 
 }  // namespace
 
@@ -77,11 +77,6 @@ void Screens::EraseTypedLine() {
     SendTermCode(TermCode::kLineErase);
 }
 
-void Screens::RemoveTypedLine() {
-    EraseTypedLine();
-    MoveLocalCursorUp();
-}
-
 void Screens::ClearScreens() {
     SendTermCode(TermCode::kScreenClear);
     ClearLocalScreen();
@@ -129,14 +124,11 @@ void Screens::ShowLocalLine(std::string_view text) {
 void Screens::EraseLocalLine() {
     local_.CursorUp();
     local_.Write(std::string(kEraseWidth, ' '));
+    local_.ToRowStart();
 }
 
 void Screens::ClearLocalScreen() {
     local_.Clear();
-}
-
-void Screens::MoveLocalCursorUp() {
-    local_.CursorUp();
 }
 
 void Screens::RuboutLocally() {

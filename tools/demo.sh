@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
-    libtelnet-dev
+    libtelnet-dev libsqlite3-dev
 
 cmake -S . -B build
 cmake --build build -j "$(nproc)"

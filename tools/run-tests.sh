@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev \
-    libvterm-dev libtelnet-dev clang libclang-rt-14-dev clang-format git
+    libvterm-dev libtelnet-dev libsqlite3-dev clang libclang-rt-14-dev clang-format git \
+    inetutils-telnetd inetutils-telnet
 
 # The code follows .clang-format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

@@ -66,10 +66,15 @@ struct DropFileValues {
     std::string boardName = "Test Board";
 };
 
+inline std::vector<std::string> DropFileLines(const DropFileValues& v) {
+    return {"1",    "JOHN CALLER", "PASSWORD", v.securityLevel, "N",
+            v.ansi, v.minutesLeft, "555-1234", "DALLAS",        "01-01-26",
+            "X",    v.commPort,    v.baudRate, v.connectRate,   v.flow,
+            "X",    v.boardName,   "X"};
+}
+
 inline std::string DropFileText(const DropFileValues& v) {
-    return DosLines({"1", "JOHN CALLER", "PASSWORD", v.securityLevel, "N", v.ansi, v.minutesLeft,
-                     "555-1234", "DALLAS", "01-01-26", "X", v.commPort, v.baudRate, v.connectRate,
-                     v.flow, "X", v.boardName, "X"});
+    return DosLines(DropFileLines(v));
 }
 
 // The whole door run in-process on fakes: a board in C:\BBS with its drop file in C:\BBS\DROP.

@@ -24,10 +24,12 @@ void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
 
 void FakeConsole::PutGlyph(int row, int column, std::uint8_t byte, int colour) {
     cells_[row - 1][column - 1] = Cell{byte, colour};
-    if (!history_.empty() && lastHistoryRow_ != row) {
-        history_ += '\n';  // a new row, or the same one after a scroll or a clear
+    // A new row, the same one after a scroll or a clear, or the row written over from further left.
+    if (!history_.empty() && (lastHistoryRow_ != row || column <= lastHistoryColumn_)) {
+        history_ += '\n';
     }
     lastHistoryRow_ = row;
+    lastHistoryColumn_ = column;
     history_ += static_cast<char>(byte);
 }
 

@@ -65,6 +65,7 @@ private:
     std::size_t nextKey_ = 0;
     std::string history_;
     int lastHistoryRow_ = 0;
+    int lastHistoryColumn_ = 0;
 };
 
 class FakeSpeaker : public Speaker {

@@ -27,7 +27,6 @@ namespace quivex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // A wait of a node under the load of all the others; only a door that is stuck reaches it.
 constexpr Millis kNodeWaitLimit{60000};

@@ -1,7 +1,5 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -13,86 +11,40 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
+#include "platform/cp437.h"
 #include "tests/support/pty_harness.h"
-
-extern char** environ;
 
 namespace quivex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// How long one look at a descriptor may block while a wait also watches the child.
-constexpr int kPollStepMs = 10;
-
 // ANSI colour numbers in PC palette order, inverted: the PC colour that ANSI colour n shows.
 constexpr std::array<int, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-[[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-int RemainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // A new pseudo-terminal master, not inherited by the program; its device's path in `path`.
 int OpenMaster(std::string& path) {
     const int master = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0) {
-        Fail("cannot open /dev/ptmx");
+        ThrowSystemError("cannot open /dev/ptmx");
     }
     std::array<char, 128> name{};
     if (grantpt(master) != 0 || unlockpt(master) != 0 ||
         ptsname_r(master, name.data(), name.size()) != 0) {
         close(master);
-        Fail("cannot make a pseudo-terminal");
+        ThrowSystemError("cannot make a pseudo-terminal");
     }
     path = name.data();
     return master;
 }
 
-// Everything readable on `fd` now, after waiting up to `waitMs` for it; false once the stream
-// has ended (the device's other side is closed, or hung up).
-bool ReadAvailable(int fd, int waitMs, std::string& into) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, waitMs) <= 0) {
-        return true;
+// The device, not inherited by the program.
+int OpenDevice(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowSystemError("cannot open " + path);
     }
-    std::array<char, 4096> chunk{};
-    for (;;) {
-        const ssize_t n = read(fd, chunk.data(), chunk.size());
-        if (n > 0) {
-            into.append(chunk.data(), static_cast<std::size_t>(n));
-            pollfd more{fd, POLLIN, 0};
-            if (poll(&more, 1, 0) > 0) {
-                continue;
-            }
-            return true;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            return;  // the program has gone; what it missed shows in the test's expectations
-        } else {
-            pollfd room{fd, POLLOUT, 0};
-            poll(&room, 1, kPollStepMs);
-        }
-    }
+    return fd;
 }
 
 std::string Utf8(std::uint32_t code) {
@@ -117,37 +69,6 @@ std::string Utf8(std::uint32_t code) {
 
 bool SameRgb(const VTermColor& a, const VTermColor& b) {
     return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
-}
-
-// The environment of the program: the test's own, less any caller-line devices it names, with
-// the launch's variables put in.
-std::vector<std::string> ProgramEnvironment(
-    const std::vector<std::pair<std::string, std::string>>& extra) {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view variable = *entry;
-        const std::string_view name = variable.substr(0, variable.find('='));
-        bool replaced = name.starts_with("QUIVEX_COM");
-        for (const auto& [key, value] : extra) {
-            replaced = replaced || name == key;
-        }
-        if (!replaced) {
-            variables.emplace_back(variable);
-        }
-    }
-    for (const auto& [key, value] : extra) {
-        variables.push_back(key + "=" + value);
-    }
-    return variables;
-}
-
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 std::string Escaped(std::string_view bytes) {
@@ -190,7 +111,7 @@ std::string DescribeSettings(const termios& settings) {
 TempBoard::TempBoard() {
     std::string pattern = (fs::temp_directory_path() / "quivex-board-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        Fail("cannot make a board folder");
+        ThrowSystemError("cannot make a board folder");
     }
     folder_ = pattern;
 }
@@ -228,7 +149,7 @@ void TempBoard::WriteUsers(const std::vector<TestUser>& users) {
 
 // ---------------------------------------------------------------------------------------------
 
-TerminalScreen::TerminalScreen() {
+TerminalScreen::TerminalScreen(Charset charset) : charset_(charset) {
     vt_ = vterm_new(kRows, kColumns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -251,8 +172,10 @@ int TerminalScreen::OnBell(void* user) {
 }
 
 void TerminalScreen::Feed(std::string_view bytes) {
-    if (!bytes.empty()) {
-        vterm_input_write(vt_, bytes.data(), bytes.size());
+    const std::string glyphs = charset_ == Charset::kCp437 ? Cp437AsUtf8(bytes) : std::string();
+    const std::string_view utf8 = charset_ == Charset::kCp437 ? glyphs : bytes;
+    if (!utf8.empty()) {
+        vterm_input_write(vt_, utf8.data(), utf8.size());
     }
 }
 
@@ -342,6 +265,17 @@ std::pair<int, int> TerminalScreen::Cursor() const {
     return {position.row + 1, position.col + 1};
 }
 
+std::vector<std::string> TerminalScreen::NonBlankRows() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kRows; ++row) {
+        std::string text = RowText(row);
+        if (!text.empty()) {
+            rows.push_back(std::move(text));
+        }
+    }
+    return rows;
+}
+
 std::string TerminalScreen::Dump() const {
     std::ostringstream out;
     out << "screen (cursor at row " << Cursor().first << ", column " << Cursor().second << "):\n";
@@ -352,6 +286,19 @@ std::string TerminalScreen::Dump() const {
         }
     }
     return out.str();
+}
+
+std::string Cp437AsUtf8(std::string_view bytes) {
+    std::string glyphs;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x7F) {
+            glyphs += c;
+        } else {
+            glyphs += platform::kCp437Glyphs[byte];
+        }
+    }
+    return glyphs;
 }
 
 std::string ResultLineOf(const TestUser& user) {
@@ -393,20 +340,6 @@ std::string ResultLineOf(const TestUser& user) {
 
 // ---------------------------------------------------------------------------------------------
 
-void PrintTo(const ExitStatus& status, std::ostream* out) {
-    switch (status.how) {
-        case ExitStatus::How::kRunning:
-            *out << "still running";
-            return;
-        case ExitStatus::How::kExited:
-            *out << "exit code " << status.value;
-            return;
-        case ExitStatus::How::kKilled:
-            *out << "killed by signal " << status.value << " (" << strsignal(status.value) << ")";
-            return;
-    }
-}
-
 ::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual) {
     if (expected == actual) {
         return ::testing::AssertionSuccess();
@@ -441,214 +374,12 @@ void PrintTo(const ExitStatus& status, std::ostream* out) {
 
 // ---------------------------------------------------------------------------------------------
 
-PtySession::PtySession(const Launch& launch) {
-    std::string slavePath;
-    master_ = OpenMaster(slavePath);
-    const winsize size{TerminalScreen::kRows, TerminalScreen::kColumns, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-    if (tcgetattr(master_, &before_) != 0) {
-        Fail("cannot read the terminal's settings");
-    }
-
-    // Everything the child needs is made before the fork: after it, only plain system calls.
-    std::vector<std::string> argvTexts{QUIVEX_BINARY};
-    argvTexts.insert(argvTexts.end(), launch.args.begin(), launch.args.end());
-    std::vector<std::string> envTexts = ProgramEnvironment(launch.environment);
-    std::vector<char*> argv = PointersTo(argvTexts);
-    std::vector<char*> envp = PointersTo(envTexts);
-    const std::string folder = launch.folder.string();
-
-    // The device is open from before the fork on, so that its master never sees it closed
-    // until the program has ended.
-    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        Fail("cannot open " + slavePath);
-    }
-    const int line = launch.standardIo.empty()
-                         ? -1
-                         : open(launch.standardIo.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (!launch.standardIo.empty() && line < 0) {
-        close(slave);
-        Fail("cannot open " + launch.standardIo);
-    }
-    child_ = fork();
-    if (child_ < 0) {
-        close(slave);
-        if (line >= 0) {
-            close(line);
-        }
-        Fail("cannot fork");
-    }
-    if (child_ == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Moved above the standard descriptors first, in case the test runs without them.
-        const auto above = [](int fd) { return fd > STDERR_FILENO ? fd : fcntl(fd, F_DUPFD, 3); };
-        const int terminal = above(slave);
-        const int io = line < 0 ? terminal : above(line);
-        if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) {
-            _exit(126);
-        }
-        dup2(io, STDIN_FILENO);
-        dup2(io, STDOUT_FILENO);
-        dup2(terminal, STDERR_FILENO);
-        if (close_range(3, ~0U, 0) != 0) {
-            for (int fd = 3; fd < 1024; ++fd) {
-                close(fd);
-            }
-        }
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(slave);
-    if (line >= 0) {
-        close(line);
-    }
-}
-
-PtySession::~PtySession() {
-    if (!Reaped()) {
-        kill(child_, SIGKILL);
-        int ignored = 0;
-        while (waitpid(child_, &ignored, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(master_);
-}
-
-void PtySession::Type(std::string_view bytes) {
-    WriteAll(master_, bytes);
-}
-
-void PtySession::Pump(int waitMs) {
-    if (outputEnded_) {
-        return;
-    }
-    const std::size_t had = output_.size();
-    outputEnded_ = !ReadAvailable(master_, waitMs, output_);
-    screen_.Feed(std::string_view(output_).substr(had));
-}
-
-bool PtySession::Reaped() {
-    if (status_.how != ExitStatus::How::kRunning) {
-        return true;
-    }
-    int raw = 0;
-    if (waitpid(child_, &raw, WNOHANG) != child_) {
-        return false;
-    }
-    status_ = WIFEXITED(raw) ? ExitStatus::Exited(WEXITSTATUS(raw))
-                             : ExitStatus{ExitStatus::How::kKilled, WTERMSIG(raw)};
-    return true;
-}
-
-bool PtySession::WaitUntil(const std::function<bool(const TerminalScreen&)>& ready, Millis limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        Pump(0);
-        if (ready(screen_)) {
-            return true;
-        }
-        if (outputEnded_ || RemainingMs(deadline) == 0) {
-            return false;
-        }
-        Pump(std::min(RemainingMs(deadline), 100));
-    }
-}
-
-bool PtySession::WaitForText(std::string_view text, Millis limit) {
-    return WaitUntil([text](const TerminalScreen& screen) { return screen.Shows(text); }, limit);
-}
-
-bool PtySession::WaitForRawKeyboard(Millis limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        const termios now = SettingsNow();
-        if ((now.c_lflag & (ICANON | ECHO)) == 0) {
-            return true;
-        }
-        if (Reaped() || RemainingMs(deadline) == 0) {
-            return false;
-        }
-        Pump(std::min(RemainingMs(deadline), kPollStepMs));
-    }
-}
-
-ExitStatus PtySession::WaitForExit(Millis limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!Reaped()) {
-        if (RemainingMs(deadline) == 0) {
-            return status_;
-        }
-        Pump(std::min(RemainingMs(deadline), kPollStepMs));
-    }
-    // The terminal reports the end of the stream once everything written before has been read.
-    while (!outputEnded_ && RemainingMs(deadline) > 0) {
-        Pump(RemainingMs(deadline));
-    }
-    return status_;
-}
-
-void PtySession::Signal(int signal) {
-    kill(child_, signal);
-}
-
-termios PtySession::SettingsNow() const {
-    termios now{};
-    tcgetattr(master_, &now);  // a master reports its device's settings
-    return now;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-CallerLine::CallerLine() {
-    master_ = OpenMaster(devicePath_);
-    device_ = open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (device_ < 0) {
-        close(master_);
-        Fail("cannot open " + devicePath_);
-    }
-}
-
-CallerLine::~CallerLine() {
-    if (master_ >= 0) {
-        close(master_);
-    }
-    if (device_ >= 0) {
-        close(device_);
-    }
-}
-
-termios CallerLine::Settings() const {
-    termios now{};
-    if (device_ < 0 || tcgetattr(device_, &now) != 0) {
-        ADD_FAILURE() << "the caller line's settings cannot be read: " << std::strerror(errno);
-    }
-    return now;
-}
-
-void CallerLine::Type(std::string_view bytes) {
-    if (master_ >= 0) {
-        WriteAll(master_, bytes);
-    }
-}
-
-void CallerLine::Pump(int waitMs) {
-    if (master_ >= 0 && !ended_) {
-        ended_ = !ReadAvailable(master_, waitMs, received_);
-    }
-}
-
-bool CallerLine::WaitFor(std::string_view bytes, Millis limit) {
+bool StreamEnd::WaitFor(std::string_view bytes, Millis limit) {
     return WaitForAny({bytes}, limit).has_value();
 }
 
-std::optional<std::size_t> CallerLine::WaitForAny(const std::vector<std::string_view>& texts,
-                                                  Millis limit) {
+std::optional<std::size_t> StreamEnd::WaitForAny(const std::vector<std::string_view>& texts,
+                                                 Millis limit) {
     const auto deadline = Clock::now() + limit;
     for (;;) {
         std::optional<std::size_t> first;
@@ -664,30 +395,180 @@ std::optional<std::size_t> CallerLine::WaitForAny(const std::vector<std::string_
             mark_ = firstAt + texts[*first].size();
             return first;
         }
-        if (ended_ || master_ < 0 || RemainingMs(deadline) == 0) {
+        if (ended_ || RemainingMs(deadline) == 0) {
             return std::nullopt;
         }
+        Pump(std::min(RemainingMs(deadline), 100));
+    }
+}
+
+bool StreamEnd::WaitUntil(const std::function<bool(const TerminalScreen&)>& ready, Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        Pump(0);
+        if (ready(screen_)) {
+            return true;
+        }
+        if (ended_ || RemainingMs(deadline) == 0) {
+            return false;
+        }
+        Pump(std::min(RemainingMs(deadline), 100));
+    }
+}
+
+bool StreamEnd::WaitForText(std::string_view text, Millis limit) {
+    return WaitUntil([text](const TerminalScreen& screen) { return screen.Shows(text); }, limit);
+}
+
+bool StreamEnd::StaysQuiet(Millis quiet) {
+    const std::size_t had = received_.size();
+    const auto deadline = Clock::now() + quiet;
+    while (!ended_ && received_.size() == had && RemainingMs(deadline) > 0) {
         Pump(RemainingMs(deadline));
     }
+    return received_.size() == had;
+}
+
+void StreamEnd::Pump(int waitMs) {
+    if (ended_) {
+        return;
+    }
+    const std::size_t had = received_.size();
+    ended_ = !ReadMore(waitMs, received_);
+    screen_.Feed(std::string_view(received_).substr(had));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PtySession::PtySession(const Launch& launch) : StreamEnd(launch.charset) {
+    std::string slavePath;
+    master_ = OwnedFd(OpenMaster(slavePath));
+    const winsize size{TerminalScreen::kRows, TerminalScreen::kColumns, 0, 0};
+    ioctl(master_.Get(), TIOCSWINSZ, &size);
+    if (tcgetattr(master_.Get(), &before_) != 0) {
+        ThrowSystemError("cannot read the terminal's settings");
+    }
+    // The device is open from before the start on, so that its master never sees it closed
+    // until the program has ended.
+    const OwnedFd slave(OpenDevice(slavePath));
+    const OwnedFd line(launch.standardIo.empty() ? -1 : OpenDevice(launch.standardIo));
+    OwnedFd errorEnd;
+    if (launch.standardErrorApart) {
+        std::array<int, 2> ends{};
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+            ThrowSystemError("cannot make a pipe for standard error");
+        }
+        errorPipe_ = OwnedFd(ends[0]);
+        errorEnd = OwnedFd(ends[1]);
+        fcntl(errorPipe_.Get(), F_SETFL, O_NONBLOCK);
+    }
+    const int io = line.IsOpen() ? line.Get() : slave.Get();
+    child_ = std::make_unique<ChildProcess>(
+        ChildProcess::Start{.program = launch.program,
+                            .args = launch.args,
+                            .folder = launch.folder,
+                            .environment = launch.environment,
+                            .standardInput = io,
+                            .standardOutput = io,
+                            .standardError = errorEnd.IsOpen() ? errorEnd.Get() : slave.Get(),
+                            .controllingTerminal = slave.Get()});
+}
+
+void PtySession::Type(std::string_view bytes) {
+    if (master_.IsOpen()) {
+        WriteAll(master_.Get(), bytes);
+    }
+}
+
+bool PtySession::ReadMore(int waitMs, std::string& into) {
+    if (errorPipe_.IsOpen() && !errorEnded_) {
+        errorEnded_ = !ReadAvailable(errorPipe_.Get(), 0, standardError_);
+    }
+    return master_.IsOpen() && ReadAvailable(master_.Get(), waitMs, into);
+}
+
+bool PtySession::WaitForRawKeyboard(Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        const termios now = SettingsNow();
+        if ((now.c_lflag & (ICANON | ECHO)) == 0) {
+            return true;
+        }
+        if (child_->Ended() || RemainingMs(deadline) == 0) {
+            return false;
+        }
+        Pump(std::min(RemainingMs(deadline), kPollStepMs));
+    }
+}
+
+ExitStatus PtySession::WaitForExit(Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!child_->Ended()) {
+        if (RemainingMs(deadline) == 0) {
+            return child_->Status();
+        }
+        Pump(std::min(RemainingMs(deadline), kPollStepMs));
+    }
+    // The terminal reports the end of the stream once everything written before has been read.
+    while (!Ended() && RemainingMs(deadline) > 0) {
+        Pump(RemainingMs(deadline));
+    }
+    while (errorPipe_.IsOpen() && !errorEnded_ && RemainingMs(deadline) > 0) {
+        errorEnded_ = !ReadAvailable(errorPipe_.Get(), RemainingMs(deadline), standardError_);
+    }
+    return child_->Status();
+}
+
+void PtySession::Signal(int signal) {
+    child_->Signal(signal);
+}
+
+void PtySession::HangUp() {
+    master_.Close();
+}
+
+termios PtySession::SettingsNow() const {
+    termios now{};
+    tcgetattr(master_.Get(), &now);  // a master reports its device's settings
+    return now;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CallerLine::CallerLine() : StreamEnd(Charset::kCp437) {
+    master_ = OwnedFd(OpenMaster(devicePath_));
+    device_ = OwnedFd(OpenDevice(devicePath_));
+}
+
+termios CallerLine::Settings() const {
+    termios now{};
+    if (!device_.IsOpen() || tcgetattr(device_.Get(), &now) != 0) {
+        ADD_FAILURE() << "the caller line's settings cannot be read: " << std::strerror(errno);
+    }
+    return now;
+}
+
+void CallerLine::Type(std::string_view bytes) {
+    if (master_.IsOpen()) {
+        WriteAll(master_.Get(), bytes);
+    }
+}
+
+bool CallerLine::ReadMore(int waitMs, std::string& into) {
+    return master_.IsOpen() && ReadAvailable(master_.Get(), waitMs, into);
 }
 
 const std::string& CallerLine::ReceivedToEnd(Millis limit) {
-    if (device_ >= 0) {
-        close(device_);
-        device_ = -1;
-    }
+    device_.Close();
     const auto deadline = Clock::now() + limit;
-    while (master_ >= 0 && !ended_ && RemainingMs(deadline) > 0) {
+    while (!Ended() && RemainingMs(deadline) > 0) {
         Pump(RemainingMs(deadline));
     }
-    return received_;
+    return Received();
 }
 
 void CallerLine::HangUp() {
-    if (master_ >= 0) {
-        close(master_);
-        master_ = -1;
-    }
+    master_.Close();
 }
 
 }  // namespace quivex::testing
