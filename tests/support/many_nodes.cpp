@@ -374,8 +374,7 @@ public:
     // The whole call, in a thread of its own; it meets the other nodes at every stage, faults
     // and all, so that no node waits for one that has given up.
     void Call(int searches, Meeting& meeting) {
-        bool going = Expect(caller_.WaitForAny({kLongPrompt}, kNodeWaitLimit).has_value(),
-                            "no first prompt");
+        bool going = Expect(caller_.WaitFor(kLongPrompt, kNodeWaitLimit), "no first prompt");
         meeting.atFirstPrompt.arrive_and_wait();
         for (int search = 0; going && search < searches; ++search) {
             going = Search(QueryOf(number_, search));
