@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
 targets=(text_reads drop_file tribbs_sys door32_sys door_sys dorinfo_def chain_txt user_record query
-    matching import_synchronet import_wwiv import_enigma import_mystic import_maximus)
+    matching import_synchronet import_wwiv import_enigma import_mystic import_maximus telnet)
 build=build/fuzz
 artifacts=$build/artifacts
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,6 +153,10 @@ public:
     // Waits until `bytes` arrive after what the previous such wait found; false at the deadline
     // or when the stream has ended without them.
     bool WaitFor(std::string_view bytes, Millis limit = kWaitLimit);
+    // The same for whichever of `texts` arrives first: its index, or nothing at the deadline or
+    // when the stream has ended without any.
+    std::optional<std::size_t> WaitForAny(const std::vector<std::string_view>& texts,
+                                          Millis limit = kWaitLimit);
     // Waits until the decoded screen satisfies `ready`; false at the deadline or when the
     // stream has ended without it.
     bool WaitUntil(const std::function<bool(const TerminalScreen&)>& ready,
@@ -209,6 +214,8 @@ public:
     // Waits for the program to end and takes in all it wrote; kRunning at the deadline.
     ExitStatus WaitForExit(Millis limit = kWaitLimit);
     void Signal(int signal);
+    // The program's process, for looking at it in /proc.
+    pid_t Pid() const { return child_->Pid(); }
     // The pseudo-terminal hangs up: its master side is closed.
     void HangUp();
 

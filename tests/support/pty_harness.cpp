@@ -349,15 +349,28 @@ std::string ResultLineOf(const TestUser& user) {
 // ---------------------------------------------------------------------------------------------
 
 bool StreamEnd::WaitFor(std::string_view bytes, Millis limit) {
+    return WaitForAny({bytes}, limit).has_value();
+}
+
+std::optional<std::size_t> StreamEnd::WaitForAny(const std::vector<std::string_view>& texts,
+                                                 Millis limit) {
     const auto deadline = Clock::now() + limit;
     for (;;) {
-        const std::size_t found = received_.find(bytes, mark_);
-        if (found != std::string::npos) {
-            mark_ = found + bytes.size();
-            return true;
+        std::optional<std::size_t> first;
+        std::size_t firstAt = std::string::npos;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::size_t at = received_.find(texts[i], mark_);
+            if (at < firstAt) {
+                first = i;
+                firstAt = at;
+            }
+        }
+        if (first) {
+            mark_ = firstAt + texts[*first].size();
+            return first;
         }
         if (ended_ || RemainingMs(deadline) == 0) {
-            return false;
+            return std::nullopt;
         }
         Pump(std::min(RemainingMs(deadline), 100));
     }
