@@ -2,8 +2,6 @@
 // Usage: bench_idle_cpu [path/to/quivex] [seconds]
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,26 +13,29 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/board_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/descriptor_io.h"
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using quivex::testing::OwnedFd;
 
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-fs::path MakeBoard() {
-    const fs::path board = fs::temp_directory_path() / ("quivex-idle-" + std::to_string(getpid()));
+// A board whose caller is on COM1 at 38400 and has an hour left, with an empty users file.
+void MakeBoard(const fs::path& board) {
     fs::create_directories(board / "MWORK");
-    WriteFile(board / "QUIVEX.CFG", ".\\\r\n.\\\r\n100\r\n");
-    std::string drop;
-    for (const char* line : {"1", "IDLE CALLER", "X", "50", "N", "Y", "60", "X", "X", "X", "X", "1",
-                             "38400", "38400", "Y", "X", "Idle Board", "X"}) {
-        drop += std::string(line) + "\r\n";
-    }
-    WriteFile(board / "TRIBBS.SYS", drop);
+    WriteFile(board / "QUIVEX.CFG", quivex::testing::DosLines({".\\", ".\\", "100"}));
+    quivex::testing::DropFileValues caller;
+    caller.connectRate = "38400";
+    caller.boardName = "Idle Board";
+    WriteFile(board / "TRIBBS.SYS", quivex::testing::DropFileText(caller));
     WriteFile(board / "MWORK" / "USERS.DAT", "");
-    return board;
 }
 
 fs::path DoorPath(int argc, char** argv) {
@@ -44,53 +45,50 @@ fs::path DoorPath(int argc, char** argv) {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "quivex";
 }
 
+double CpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const fs::path door = fs::absolute(DoorPath(argc, argv));
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-    const fs::path board = MakeBoard();
+    const quivex::testing::ScratchFolder board("quivex-idle");
+    MakeBoard(board.Path());
 
-    int caller = -1;
-    int line = -1;
-    if (openpty(&caller, &line, nullptr, nullptr, nullptr) != 0) {
+    int callerFd = -1;
+    int lineFd = -1;
+    if (openpty(&callerFd, &lineFd, nullptr, nullptr, nullptr) != 0) {
         std::perror("openpty");
         return 1;
     }
-    const std::string lineName = ttyname(line);
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("QUIVEX_COM1", lineName.c_str(), 1);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, 0);
-        dup2(devNull, 1);
-        if (chdir(board.c_str()) != 0) {
-            _exit(127);
-        }
-        execl(door.c_str(), door.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(line);
+    const OwnedFd caller(callerFd);
+    OwnedFd line(lineFd);
+    const OwnedFd nothing(open("/dev/null", O_RDWR | O_CLOEXEC));
+    quivex::testing::ChildProcess process({.program = door,
+                                           .folder = board.Path(),
+                                           .environment = {{"QUIVEX_COM1", ttyname(line.Get())}},
+                                           .standardInput = nothing.Get(),
+                                           .standardOutput = nothing.Get()});
+    line.Close();
 
     // Drain what the door sends so it never waits on a full line.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char buffer[4096];
-    fcntl(caller, F_SETFL, O_NONBLOCK);
+    fcntl(caller.Get(), F_SETFL, O_NONBLOCK);
     while (std::chrono::steady_clock::now() < until) {
-        while (read(caller, buffer, sizeof buffer) > 0) {
+        while (read(caller.Get(), buffer, sizeof buffer) > 0) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(child, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    close(caller);
-    fs::remove_all(board);
+    process.Signal(SIGTERM);
+    const quivex::testing::ExitStatus status = process.WaitForEnd();
 
-    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double cpu = CpuSeconds(process.Usage());
     std::printf("idle at the prompt for %d s: %.3f s of CPU (%.2f%% of one core); exit %d\n",
-                seconds, cpu, 100.0 * cpu / seconds, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                seconds, cpu, 100.0 * cpu / seconds,
+                status.how == quivex::testing::ExitStatus::How::kExited ? status.value : -1);
     return 0;
 }

@@ -18,6 +18,7 @@
 
 #include "matching/match_score.h"
 #include "matching/sound_key.h"
+#include "tests/support/misspelling.h"
 #include "tests/support/reference_matching.h"
 
 namespace {
@@ -58,33 +59,10 @@ class NameMaker {
 public:
     std::string FullName() { return Word(1 + Below(2)) + " " + Word(2 + Below(2)); }
 
-    // One or two of the slips a caller makes: a dropped, doubled or swapped letter, a wrong vowel.
+    // One or two of the slips a caller makes: a dropped, doubled or swapped letter, a vowel in a
+    // letter's place.
     std::string Misspelled(std::string name) {
-        for (unsigned slips = 1 + Below(2); slips > 0; --slips) {
-            const std::size_t at = Below(name.size() - 1);
-            switch (Below(4)) {
-                case 0:
-                    name.erase(at, 1);
-                    break;
-                case 1:
-                    name.insert(at, 1, name[at]);
-                    break;
-                case 2:
-                    std::swap(name[at], name[at + 1]);
-                    break;
-                default:
-                    ChangeVowel(name);
-                    break;
-            }
-        }
-        return name;
-    }
-
-    void ChangeVowel(std::string& name) {
-        const std::size_t at = name.find_first_of("AEIOUY", Below(name.size()));
-        if (at != std::string::npos) {
-            name[at] = Pick(Vowels)[0];
-        }
+        return quivex::testing::Misspelled(std::move(name), 1 + Below(2), rng_, "AEIOUY");
     }
 
     unsigned Below(std::size_t bound) { return static_cast<unsigned>(rng_() % bound); }

@@ -7,8 +7,6 @@
 // Usage: bench_search [path/to/quivex] [--sizes=1000,32766,1000000]
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,13 +34,19 @@
 #include "search/users_file.h"
 #include "session/door.h"
 #include "session/session.h"
+#include "tests/support/board_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/descriptor_io.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/misspelling.h"
+#include "tests/support/scratch_folder.h"
 #include "text/upper_case.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
+using quivex::testing::OwnedFd;
 
 constexpr std::array<std::int32_t, 3> kDefaultSizes = {1000, 32766, 1000000};
 constexpr std::int32_t kLargestSize = 10000000;
@@ -87,15 +91,7 @@ int RepeatsFor(std::int32_t records) {
 // ---------------------------------------------------------------------------------------------
 // Invented users
 
-struct InventedUser {
-    std::string name;
-    std::string alias;
-    std::string city;
-    std::string lastCall;
-    std::int16_t level = 10;
-    bool out = false;
-    bool deleted = false;
-};
+using quivex::testing::TestUser;
 
 // The sound keys of the benchmark's text queries, which no record may have: an equal key would
 // end the scan early and the search would no longer cost a walk of the whole file.
@@ -109,15 +105,15 @@ class UserMaker {
 public:
     explicit UserMaker(AvoidedKeys avoided) : avoided_(std::move(avoided)) {}
 
-    InventedUser Next() {
-        InventedUser user;
+    TestUser Next() {
+        TestUser user;
         user.name = Avoiding(avoided_.name, [this] { return Name(); });
         user.alias = Avoiding(avoided_.alias, [this] { return Alias(); });
         user.city = Avoiding(avoided_.city, [this] { return City(); });
         user.lastCall = LastCall();
         user.level = Level();
-        user.out = Below(100) == 0;
-        user.deleted = Below(50) == 0;
+        user.outFlag = Below(100) == 0 ? 1 : 0;
+        user.delFlag = Below(50) == 0 ? 1 : 0;
         return user;
     }
 
@@ -208,22 +204,7 @@ private:
 
     // One caller in six typed a slip into the board's form: a dropped, doubled or swapped letter.
     std::string MaybeMisspelled(std::string text) {
-        if (Below(6) != 0 || text.size() < 4) {
-            return text;
-        }
-        const std::size_t at = 1 + Below(text.size() - 2);
-        switch (Below(3)) {
-            case 0:
-                text.erase(at, 1);
-                break;
-            case 1:
-                text.insert(at, 1, text[at]);
-                break;
-            default:
-                std::swap(text[at], text[at + 1]);
-                break;
-        }
-        return text;
+        return Below(6) == 0 ? quivex::testing::Misspelled(std::move(text), 1, random_) : text;
     }
 
     static std::string LowerCased(std::string text) {
@@ -248,28 +229,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // The board on disk
-
-void PutText(char* record, int position, const std::string& text) {
-    std::memcpy(record + position - 1, text.data(), text.size());
-}
-
-void PutWord(char* record, int position, std::uint16_t value) {
-    record[position - 1] = static_cast<char>(value & 0xFF);
-    record[position] = static_cast<char>(value >> 8);
-}
-
-void AppendRecord(std::string& bytes, const InventedUser& user) {
-    const std::size_t start = bytes.size();
-    bytes.resize(start + quivex::kRecordSize, '\0');
-    char* record = bytes.data() + start;
-    PutText(record, quivex::kNamePos, user.name);
-    PutText(record, quivex::kCityPos, user.city);
-    PutText(record, quivex::kLastCallPos, user.lastCall);
-    PutText(record, quivex::kAliasPos, user.alias);
-    PutWord(record, quivex::kSecLevelPos, static_cast<std::uint16_t>(user.level));
-    PutWord(record, quivex::kOutFlagPos, user.out ? 1 : 0);
-    PutWord(record, quivex::kDelFlagPos, user.deleted ? 1 : 0);
-}
 
 std::string& AvoidedKeyOfField(AvoidedKeys& keys, int fieldPos) {
     switch (fieldPos) {
@@ -305,7 +264,7 @@ void WriteUsersFile(const fs::path& path, std::int32_t records) {
         bytes.clear();
         const std::int32_t batch = std::min(kRecordsPerWrite, records - written);
         for (std::int32_t i = 0; i < batch; ++i) {
-            AppendRecord(bytes, maker.Next());
+            bytes += quivex::testing::RecordBytes(maker.Next());
         }
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         written += batch;
@@ -327,26 +286,6 @@ fs::path MakeBoard(const fs::path& parent, std::int32_t records) {
 fs::path UsersFileOf(const fs::path& board) {
     return board / "MWORK" / "USERS.DAT";
 }
-
-// Removed with everything in it when the run ends, however it ends.
-class TempFolder {
-public:
-    TempFolder()
-        : path_(fs::temp_directory_path() / ("quivex-bench-search-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // (a) The floor: the file read once in large blocks, every byte touched.
@@ -469,7 +408,8 @@ ScanOutcome CountListing(quivex::UsersFile& users, const quivex::SearchQuery& qu
     ScanOutcome outcome;
     bool stop = false;
     for (std::int32_t n = users.RecordCount(); n >= 1 && !stop; --n) {
-        if (quivex::RecordMatches(query, users.ReadRecord(n), stop)) {
+        const quivex::UserRecord* record = users.ReadRecord(n);
+        if (record != nullptr && quivex::RecordMatches(query, *record, stop)) {
             ++outcome.listed;
         }
         outcome.endedEarly = stop && n > 1;
@@ -484,39 +424,36 @@ void SetNonBlocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// Our end of a pipe to the door, and the door's end, which it gets as a standard descriptor.
+struct Pipe {
+    OwnedFd ours;
+    OwnedFd doors;
+};
+
+Pipe MakePipe(bool doorReads) {
+    std::array<int, 2> ends{};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make pipes");
+    }
+    Pipe made{OwnedFd(ends[doorReads ? 1 : 0]), OwnedFd(ends[doorReads ? 0 : 1])};
+    SetNonBlocking(made.ours.Get());
+    return made;
+}
+
 class DoorProcess {
 public:
-    DoorProcess(const fs::path& door, const fs::path& board) {
-        int toDoor[2];
-        int fromDoor[2];
-        if (pipe2(toDoor, O_CLOEXEC) != 0 || pipe2(fromDoor, O_CLOEXEC) != 0) {
-            throw std::runtime_error("cannot make pipes");
-        }
-        started_ = SteadyClock::now();
-        pid_ = fork();
-        if (pid_ < 0) {
-            throw std::runtime_error("cannot start the door");
-        }
-        if (pid_ == 0) {
-            RunDoorInChild(door, board, toDoor[0], fromDoor[1]);
-        }
-        close(toDoor[0]);
-        close(fromDoor[1]);
-        keyboard_ = toDoor[1];
-        screen_ = fromDoor[0];
-        SetNonBlocking(keyboard_);
-        SetNonBlocking(screen_);
+    DoorProcess(const fs::path& door, const fs::path& board)
+        : keyboard_(MakePipe(true)),
+          screen_(MakePipe(false)),
+          started_(SteadyClock::now()),
+          process_({.program = door,
+                    .args = {"/L"},
+                    .folder = board,
+                    .standardInput = keyboard_.doors.Get(),
+                    .standardOutput = screen_.doors.Get()}) {
+        keyboard_.doors.Close();
+        screen_.doors.Close();
     }
-    ~DoorProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        CloseKeyboard();
-        CloseScreen();
-    }
-    DoorProcess(const DoorProcess&) = delete;
-    DoorProcess& operator=(const DoorProcess&) = delete;
 
     double MillisecondsToFirstPrompt() {
         WaitForPrompt();
@@ -537,43 +474,14 @@ public:
         while (!unsent_.empty()) {
             Pump();
         }
-        CloseKeyboard();
-        while (screen_ >= 0 && Pump()) {
+        keyboard_.ours.Close();
+        while (screen_.ours.IsOpen() && Pump()) {
         }
-        rusage usage{};
-        int status = 0;
-        wait4(pid_, &status, 0, &usage);
-        pid_ = -1;
-        return usage.ru_maxrss;
+        process_.WaitForEnd();
+        return process_.Usage().ru_maxrss;
     }
 
 private:
-    [[noreturn]] static void RunDoorInChild(const fs::path& door, const fs::path& board, int input,
-                                            int output) {
-        signal(SIGPIPE, SIG_DFL);
-        dup2(input, 0);
-        dup2(output, 1);
-        if (chdir(board.c_str()) != 0) {
-            _exit(127);
-        }
-        execl(door.c_str(), door.c_str(), "/L", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
-    void CloseKeyboard() {
-        if (keyboard_ >= 0) {
-            close(keyboard_);
-            keyboard_ = -1;
-        }
-    }
-
-    void CloseScreen() {
-        if (screen_ >= 0) {
-            close(screen_);
-            screen_ = -1;
-        }
-    }
-
     void WaitForPrompt() {
         constexpr std::size_t kPromptLength = sizeof kPrompt - 1;
         for (;;) {
@@ -593,8 +501,8 @@ private:
 
     // Moves bytes both ways once; false when the door has closed its screen.
     bool Pump() {
-        pollfd ends[2] = {{screen_, POLLIN, 0}, {keyboard_, POLLOUT, 0}};
-        const nfds_t count = unsent_.empty() || keyboard_ < 0 ? 1 : 2;
+        pollfd ends[2] = {{screen_.ours.Get(), POLLIN, 0}, {keyboard_.ours.Get(), POLLOUT, 0}};
+        const nfds_t count = unsent_.empty() || !keyboard_.ours.IsOpen() ? 1 : 2;
         const int ready = poll(ends, count, kDoorTimeoutMs);
         if (ready == 0) {
             throw std::runtime_error("the door stopped answering");
@@ -609,7 +517,7 @@ private:
     }
 
     void SendSome() {
-        const ssize_t n = write(keyboard_, unsent_.data(), unsent_.size());
+        const ssize_t n = write(keyboard_.ours.Get(), unsent_.data(), unsent_.size());
         if (n > 0) {
             unsent_.erase(0, static_cast<std::size_t>(n));
         } else if (errno != EAGAIN && errno != EINTR) {
@@ -619,7 +527,7 @@ private:
 
     bool ReceiveSome() {
         char buffer[1 << 16];
-        const ssize_t n = read(screen_, buffer, sizeof buffer);
+        const ssize_t n = read(screen_.ours.Get(), buffer, sizeof buffer);
         if (n > 0) {
             unread_.append(buffer, static_cast<std::size_t>(n));
             return true;
@@ -627,14 +535,14 @@ private:
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return true;
         }
-        CloseScreen();
+        screen_.ours.Close();
         return false;
     }
 
-    pid_t pid_ = -1;
-    int keyboard_ = -1;
-    int screen_ = -1;
+    Pipe keyboard_;
+    Pipe screen_;
     SteadyClock::time_point started_;
+    quivex::testing::ChildProcess process_;
     std::string unsent_;
     std::string unread_;
 };
@@ -808,7 +716,7 @@ Options ParseOptions(int argc, char** argv) {
 int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     signal(SIGPIPE, SIG_IGN);
-    TempFolder temp;
+    const quivex::testing::ScratchFolder temp("quivex-bench-search");
     PrintLegend();
     std::printf("door: %s\n", options.door.c_str());
     for (const std::int32_t records : options.sizes) {

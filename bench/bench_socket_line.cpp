@@ -3,7 +3,6 @@
 // stopped reading. Usage: bench_socket_line [seconds]
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "platform/linux_socket_line.h"
-#include "tests/support/stream_sockets.h"
+#include "tests/support/descriptor_io.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void StalledSends(LinuxLinePort& line, int caller, int seconds) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-    const quivex::testing::SocketEnds ends = quivex::testing::LoopbackTcpConnection();
+    const quivex::testing::SocketEnds ends = quivex::testing::ConnectOnLoopback();
     if (ends.door < 0) {
         std::perror("loopback connection");
         return 1;

@@ -45,7 +45,7 @@ std::optional<std::string> ExpectedField(const UserRecord& record, int position)
 
 unsigned WordAt(const UserRecord& record, int position) {
     const auto offset = static_cast<std::size_t>(position - 1);
-    return record.bytes[offset] | record.bytes[offset + 1] << 8;
+    return record.bytes[offset] | static_cast<unsigned>(record.bytes[offset + 1]) << 8;
 }
 
 bool AllFieldsDelimited(const UserRecord& record) {

@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
 targets=(text_reads drop_file tribbs_sys door32_sys door_sys dorinfo_def chain_txt user_record query
-    matching)
+    matching import_synchronet import_wwiv import_enigma import_mystic import_maximus telnet)
 build=build/fuzz
 artifacts=$build/artifacts
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIVEX_FUZZ=ON -DQUIVEX_TESTS=OFF -DQUIVEX_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+    -DQUIVEX_FUZZ=ON -DQUIVEX_WERROR=ON
+cmake --build "$build" -j "$(($(nproc) < 8 ? $(nproc) : 8))" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$artifacts"
 failed=()

@@ -7,8 +7,8 @@
 namespace quivex {
 
 ScoreCeiling::ScoreCeiling(std::string_view text1) : length1_(text1.size()) {
-    for (unsigned char byte : text1) {
-        ++counts_[byte];
+    for (const char c : text1) {
+        ++counts_[static_cast<unsigned char>(c)];
     }
 }
 
@@ -24,14 +24,15 @@ bool ScoreCeiling::CanReach(std::string_view text2, std::int16_t threshold) {
 
 std::int16_t ScoreCeiling::SharedBytesCeiling(std::string_view text2, std::size_t lengthSum) {
     std::size_t shared = 0;
-    for (unsigned char byte : text2) {
+    for (const char c : text2) {
+        const auto byte = static_cast<unsigned char>(c);
         if (taken_[byte] < counts_[byte]) {
             ++taken_[byte];
             ++shared;
         }
     }
-    for (unsigned char byte : text2) {
-        taken_[byte] = 0;
+    for (const char c : text2) {
+        taken_[static_cast<unsigned char>(c)] = 0;
     }
     return ScorePercent(2 * shared, lengthSum);
 }

@@ -14,10 +14,10 @@ constexpr bool IsLetter(unsigned char byte) {
 // This is also the value the next byte is compared against.
 constexpr std::array<char, 256> MakeCodedBytes() {
     std::array<char, 256> coded{};
-    for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0; byte < coded.size(); ++byte) {
         const auto value = static_cast<unsigned char>(byte);
         if (IsLetter(value)) {
-            coded[byte] = SoundCodes[(value & ~0x20) - 'A'];
+            coded[byte] = SoundCodes[static_cast<std::size_t>((value & ~0x20) - 'A')];
         } else {
             coded[byte] = static_cast<char>(value);
         }
@@ -30,7 +30,7 @@ constexpr std::array<char, 256> CodedBytes = MakeCodedBytes();
 // 1 for letters whose code is written when it differs from the previous value.
 constexpr std::array<int, 256> MakeWritesCode() {
     std::array<int, 256> writes{};
-    for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0; byte < writes.size(); ++byte) {
         writes[byte] = IsLetter(static_cast<unsigned char>(byte)) && CodedBytes[byte] != '0';
     }
     return writes;
@@ -65,7 +65,7 @@ void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count) 
         const auto value = static_cast<unsigned char>(byte);
         const char coded = CodedBytes[value];
         const int writes = WritesCode[value] & static_cast<int>(coded != previous);
-        char& slot = keyBuffer[written];
+        char& slot = keyBuffer[static_cast<std::size_t>(written)];
         slot = Select(writes, coded, slot);
         written = static_cast<int16_t>(written + writes);
         previous = coded;

@@ -127,13 +127,15 @@ void LinuxConsole::WriteBlocking(const std::string& bytes) {
 }
 
 // Written only as far as the terminal has room, so that a held screen keeps the door in a wait
-// that still sees the board's signals and the caller hanging up.
+// that still sees the board's signals and the caller hanging up. Once the caller has gone, the
+// sysop's screen still shows what the door goes on to show, but no longer waits for room.
 void LinuxConsole::WriteWatchingTheCall(const std::string& bytes, int waitMs) {
     std::size_t done = 0;
-    while (done < bytes.size() && !HangupSignalled() && Caller() != CallerPresence::kGone) {
+    while (done < bytes.size() && !HangupSignalled()) {
+        const int wait = Caller() == CallerPresence::kGone ? 0 : waitMs;
         pollfd screen{screenFd_, POLLOUT, 0};
-        const int ready = poll(&screen, 1, waitMs);
-        if ((ready < 0 && errno != EINTR) || (ready == 0 && waitMs == 0)) {
+        const int ready = poll(&screen, 1, wait);
+        if ((ready < 0 && errno != EINTR) || (ready == 0 && wait == 0)) {
             return;
         }
         if (ready <= 0) {

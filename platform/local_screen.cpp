@@ -41,6 +41,11 @@ void LocalScreen::CursorUp() {
     ShowCursor();
 }
 
+void LocalScreen::ToRowStart() {
+    column_ = 1;
+    ShowCursor();
+}
+
 void LocalScreen::CursorLeft() {
     if (column_ > 1) {
         --column_;

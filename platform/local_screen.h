@@ -24,6 +24,8 @@ public:
     void WriteLine(std::string_view text);
     void LineEnd() { WriteLine({}); }
     void CursorUp();
+    // The cursor to column 1 of its row.
+    void ToRowStart();
     // Steps back over the last column written, into the row above from column 1.
     void CursorLeft();
     void Clear();

@@ -3,6 +3,8 @@
 #include <libtelnet.h>
 
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace quivex::platform {
 namespace {
@@ -22,10 +24,83 @@ struct FreeTelnet {
     void operator()(telnet_t* telnet) const { telnet_free(telnet); }
 };
 
+// The caller's subnegotiations (IAC SB ... IAC SE) are taken out before the library sees the
+// stream: the door takes no option that has one, and the library lets some through as text (the
+// rest of one longer than its buffer; what follows one it cannot parse when a command cuts it
+// short) and starts inflating all that follows a COMPRESS2 one. Text, commands and negotiation
+// pass as they came, for the library to read.
+class SubnegotiationStrip {
+public:
+    // The bytes less their subnegotiations, valid until the next call; a command or a
+    // subnegotiation split between calls is taken up where it ended.
+    const std::string& Strip(std::string_view fromCaller) {
+        passed_.clear();
+        for (const char c : fromCaller) {
+            Take(static_cast<unsigned char>(c));
+        }
+        return passed_;
+    }
+
+private:
+    enum class State { kText, kCommand, kOption, kSubOption, kSub, kSubCommand };
+
+    void Take(unsigned char byte) {
+        switch (state_) {
+            case State::kText:
+                if (byte == TELNET_IAC) {
+                    state_ = State::kCommand;  // held until the command shows what it is
+                } else {
+                    Pass(byte);
+                }
+                return;
+            case State::kCommand:
+                TakeCommand(byte);
+                return;
+            case State::kOption:
+                Pass(byte);
+                state_ = State::kText;
+                return;
+            case State::kSubOption:
+                state_ = State::kSub;  // any byte, 255 too, is the option
+                return;
+            case State::kSub:
+                state_ = byte == TELNET_IAC ? State::kSubCommand : State::kSub;
+                return;
+            case State::kSubCommand:
+                // IAC SE ends it, IAC IAC is a 255 within it; any other command ends it too.
+                if (byte == TELNET_SE) {
+                    state_ = State::kText;
+                } else if (byte == TELNET_IAC) {
+                    state_ = State::kSub;
+                } else {
+                    TakeCommand(byte);
+                }
+                return;
+        }
+    }
+
+    // The byte after an IAC: a subnegotiation begins, or the command goes on.
+    void TakeCommand(unsigned char byte) {
+        if (byte == TELNET_SB) {
+            state_ = State::kSubOption;
+            return;
+        }
+        Pass(TELNET_IAC);
+        Pass(byte);
+        state_ = byte >= TELNET_WILL && byte <= TELNET_DONT ? State::kOption : State::kText;
+    }
+
+    void Pass(unsigned char byte) { passed_ += static_cast<char>(byte); }
+
+    State state_ = State::kText;
+    std::string passed_;
+};
+
 }  // namespace
 
 struct TelnetFilter::State {
     std::unique_ptr<telnet_t, FreeTelnet> telnet;
+    SubnegotiationStrip strip;
     std::string* text = nullptr;
     std::string* toCaller = nullptr;
     bool afterCr = false;  // the caller's last text byte was a CR
@@ -80,7 +155,8 @@ void TelnetFilter::Open(std::string& toCaller) {
 
 void TelnetFilter::Receive(std::string_view fromCaller, std::string& text, std::string& toCaller) {
     state_->Route(&text, &toCaller);
-    telnet_recv(state_->telnet.get(), fromCaller.data(), fromCaller.size());
+    const std::string& passed = state_->strip.Strip(fromCaller);
+    telnet_recv(state_->telnet.get(), passed.data(), passed.size());
     state_->Route(nullptr, nullptr);
 }
 

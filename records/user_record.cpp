@@ -24,6 +24,21 @@ void PutText(UserRecord& record, int position, std::string_view text) {
     std::memcpy(record.bytes.data() + (position - 1), text.data(), shown);
 }
 
+std::string_view FieldName(int position) {
+    switch (position) {
+        case kNamePos:
+            return "name";
+        case kCityPos:
+            return "city";
+        case kLastCallPos:
+            return "last call";
+        case kAliasPos:
+            return "alias";
+        default:
+            return "text";
+    }
+}
+
 }  // namespace
 
 std::string_view FieldText(const UserRecord& record, int position) {
@@ -31,7 +46,8 @@ std::string_view FieldText(const UserRecord& record, int position) {
     const auto* end = static_cast<const std::uint8_t*>(
         std::memchr(start, 0, kRecordSize - static_cast<std::size_t>(position - 1)));
     if (end == nullptr) {
-        throw RunTimeError("a record field without its NUL byte");
+        throw RunTimeError("the " + std::string(FieldName(position)) +
+                           " field has no NUL byte to end it");
     }
     return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)};
 }

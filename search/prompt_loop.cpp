@@ -63,7 +63,7 @@ void RunPass(const SearchDesk& desk) {
             screens.ShowBlock(Style::kHelp, HelpLines(session.secSearchAllowed));
             return;
         case QueryAction::kTooShort:
-            screens.RemoveTypedLine();
+            screens.EraseTypedLine();
             screens.Beep();
             return;
         case QueryAction::kSecurityRefused:

@@ -1,10 +1,13 @@
 #include "search/scan_and_list.h"
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
 #include "text/number_rules.h"
+#include "text/run_time_error.h"
 #include "text/upper_case.h"
 
 namespace quivex {
@@ -82,6 +85,15 @@ void AppendColumn(std::string& line, std::string_view text, std::size_t width) {
     line.append(width - shown, ' ');
 }
 
+// The record's listing line when it matches; a record the file no longer holds does not.
+std::optional<std::string> MatchingLine(PreparedQuery& prepared, const UserRecord* record,
+                                        bool& stop) {
+    if (record == nullptr || !Matches(prepared, *record, stop)) {
+        return std::nullopt;
+    }
+    return ResultLine(*record);
+}
+
 void ShowHeader(Screens& screens) {
     screens.ShowLine(Style::kPrompt, kColumnHeader);
 }
@@ -92,7 +104,7 @@ bool PagePause(CallerTerminal& terminal, SessionLog& log) {
     log.PauseAnswer(answer);
     Screens& screens = terminal.screens;
     if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
-        screens.RemoveTypedLine();
+        screens.EraseTypedLine();
         return true;
     }
     screens.ClearScreens();
@@ -135,11 +147,13 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     for (std::int32_t number = users.RecordCount() + 1; number > 1 && !stop;) {
         --number;
         ++counts.recordsRead;
-        const UserRecord& record = users.ReadRecord(number);
-        if (!Matches(prepared, record, stop)) {
+        const std::optional<std::string> line =
+            Naming([&] { return users.Where(number); },
+                   [&] { return MatchingLine(prepared, users.ReadRecord(number), stop); });
+        if (!line) {
             continue;
         }
-        terminal.screens.ShowLine(Style::kListing, ResultLine(record));
+        terminal.screens.ShowUsersLine(Style::kListing, *line);
         ++counts.usersListed;
         if (++pageLineCounter >= kLinesPerPage) {
             pageLineCounter = 0;

@@ -16,7 +16,8 @@ constexpr std::int32_t kRecordsPerBlock = 128;
 }  // namespace
 
 void UsersFile::OpenUsersFile(platform::FileServices& files, const std::string& mainDir) {
-    file_ = files.OpenRecordFile(mainDir + kUsersFileName);
+    path_ = mainDir + kUsersFileName;
+    file_ = files.OpenRecordFile(path_);
     const std::uint64_t records = file_->Size() / kRecordSize;
     recordCount_ = static_cast<std::int32_t>(
         std::min<std::uint64_t>(records, std::numeric_limits<std::int32_t>::max()));
@@ -29,19 +30,24 @@ void UsersFile::CloseUsersFile() {
     lastRequested_ = 0;
 }
 
+// Other nodes may shorten the file while a search runs: the records it no longer reaches are
+// held as missing, not as a failure.
 void UsersFile::LoadBlockEndingAt(std::int32_t n) {
     const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
     block_.resize(static_cast<std::size_t>(n - first + 1));
-    const std::size_t bytes = block_.size() * kRecordSize;
     auto* into = reinterpret_cast<std::uint8_t*>(block_.data());
-    if (file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, into, bytes) != bytes) {
-        blockFirst_ = 0;
-        throw RunTimeError("cannot read the user record");
-    }
+    blockFirst_ = 0;
+    const std::size_t read = file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize,
+                                           into, block_.size() * kRecordSize);
+    blockHeld_ = static_cast<std::int32_t>(read / kRecordSize);
     blockFirst_ = first;
 }
 
-const UserRecord& UsersFile::ReadRecord(std::int32_t n) {
+std::string UsersFile::Where(std::int32_t n) const {
+    return path_ + " record " + std::to_string(n);
+}
+
+const UserRecord* UsersFile::ReadRecord(std::int32_t n) {
     if (n < 1 || n > recordCount_) {
         throw RunTimeError("no such user record");
     }
@@ -49,7 +55,8 @@ const UserRecord& UsersFile::ReadRecord(std::int32_t n) {
         LoadBlockEndingAt(n);
     }
     lastRequested_ = n;
-    return block_[static_cast<std::size_t>(n - blockFirst_)];
+    const std::int32_t index = n - blockFirst_;
+    return index < blockHeld_ ? &block_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 }  // namespace quivex

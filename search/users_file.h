@@ -20,16 +20,21 @@ public:
     void OpenUsersFile(platform::FileServices& files, const std::string& mainDir);
     void CloseUsersFile();
     std::int32_t RecordCount() const { return recordCount_; }
-    // Record n, 1 <= n <= RecordCount(), as it is in the file now; valid until the next read.
-    const UserRecord& ReadRecord(std::int32_t n);
+    // Record n, 1 <= n <= RecordCount(), as it is in the file now, or nullptr when the file has
+    // been cut short under the door and no longer holds it; valid until the next read.
+    const UserRecord* ReadRecord(std::int32_t n);
+    // The file and the record, for the reason of a failure.
+    std::string Where(std::int32_t n) const;
 
 private:
     void LoadBlockEndingAt(std::int32_t n);
 
     std::unique_ptr<platform::InputFile> file_;
+    std::string path_;
     std::int32_t recordCount_ = 0;
     std::vector<UserRecord> block_;
     std::int32_t blockFirst_ = 0;  // record number held at the start of the block; 0 when empty
+    std::int32_t blockHeld_ = 0;   // records of the block the file still had
     std::int32_t lastRequested_ = 0;
 };
 

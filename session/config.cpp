@@ -1,5 +1,6 @@
 #include "session/config.h"
 
+#include "text/run_time_error.h"
 #include "text/text_reads.h"
 #include "text/upper_case.h"
 
@@ -23,10 +24,7 @@ void ReadPortGroup(TextReader& file, SessionInfo& session) {
         static_cast<std::int16_t>(FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
 }
 
-}  // namespace
-
-void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes) {
-    TextReader file(files.OpenForReading(kConfigFileName));
+void ReadFields(TextReader& file, SessionInfo& session, TermCodes& codes) {
     session.mainDir = DirectoryField(file);
     session.dropDir = DirectoryField(file);
     session.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
@@ -37,6 +35,13 @@ void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& 
     for (int entry = 1; entry <= 4; ++entry) {
         codes[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry - 1];
     }
+}
+
+}  // namespace
+
+void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes) {
+    TextReader file(files.OpenForReading(kConfigFileName));
+    Naming(kConfigFileName, [&] { ReadFields(file, session, codes); });
 }
 
 }  // namespace quivex

@@ -36,13 +36,15 @@ void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
     info.ansi = true;
 }
 
-// QUIVEX_TELNET=on or off; anything else leaves it to the kind of line.
-std::optional<platform::Telnet> TelnetSetting(platform::Environment& environment) {
+// QUIVEX_TELNET=on or off; otherwise off where the board speaks telnet with the caller itself,
+// and left to the kind of line everywhere else.
+std::optional<platform::Telnet> TelnetSetting(const SessionInfo& info,
+                                              platform::Environment& environment) {
     const std::optional<std::string> setting = environment.Variable("QUIVEX_TELNET");
     if (setting && UpperCased(*setting) == "ON") {
         return platform::Telnet::kOn;
     }
-    if (setting && UpperCased(*setting) == "OFF") {
+    if ((setting && UpperCased(*setting) == "OFF") || info.boardSpeaksTelnet) {
         return platform::Telnet::kOff;
     }
     return std::nullopt;
@@ -56,7 +58,7 @@ platform::LineRequest RequestOf(const SessionInfo& info, platform::Environment& 
                                           : platform::FlowControl::kNone,
             .driverMode = info.useFossil,
             .handedOver = info.lineHandle,
-            .telnet = TelnetSetting(environment)};
+            .telnet = TelnetSetting(info, environment)};
 }
 
 // The caller's line at the drop file's port, or at the configured port address when there is

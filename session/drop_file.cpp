@@ -1,6 +1,7 @@
 #include "session/drop_file.h"
 
 #include "session/drop_file_readers.h"
+#include "text/run_time_error.h"
 #include "text/text_reads.h"
 
 namespace quivex {
@@ -24,6 +25,7 @@ void SetCallerValues(const SessionValues& values, SessionInfo& session) {
     session.callerName = values.callerName;
     session.callerAlias = values.callerAlias;
     session.lineHandle = values.door32Handle;
+    session.boardSpeaksTelnet = values.boardSpeaksTelnet;
 }
 
 std::string NamesOfTheSearch() {
@@ -67,7 +69,8 @@ std::string MissingDropFileText(platform::Environment& environment) {
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
                   const DropFile& dropFile, SessionInfo& session) {
     TextReader file(files.OpenForReading(dropFile.path));
-    SetCallerValues(ReadDropFileValues(dropFile.kind, file), session);
+    SetCallerValues(Naming(dropFile.path, [&] { return ReadDropFileValues(dropFile.kind, file); }),
+                    session);
     session.dropFilePath = files.HostPathOf(dropFile.path);
     session.dropFileKind = DropFileKindName(dropFile.kind);
     if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {

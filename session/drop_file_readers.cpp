@@ -26,8 +26,12 @@ bool IsWwiv(std::string_view door32Line4) {
 }
 
 // Whether DOOR32.SYS line 4 names the board's software rather than the board itself.
+bool IsSynchronet(std::string_view door32Line4) {
+    return door32Line4.starts_with("Synchronet BBS for ");
+}
+
 bool IsSoftwareName(std::string_view door32Line4) {
-    return door32Line4.starts_with("Synchronet BBS for ") || IsWwiv(door32Line4) ||
+    return IsSynchronet(door32Line4) || IsWwiv(door32Line4) ||
            StartsWithVersion(door32Line4, "Mystic ");
 }
 
@@ -80,6 +84,8 @@ SessionValues ReadDoor32Sys(TextReader& file) {
     values.callerAlias = lines.Text(7);
     values.securityLevel = lines.Number16(8);
     values.minutesLeft = IsWwiv(software) ? lines.SecondsAsMinutes(9) : lines.Number16(9);
+    // Synchronet speaks telnet with the caller itself and relays the bare bytes on its socket.
+    values.boardSpeaksTelnet = IsSynchronet(software);
     values.ansi = lines.OneOf(10, {{"0", 0}, {"1", 1}, {"ASCII", 0}, {"ANSI", 1}}) == 1;
     values.node = NodeNumber(lines.Text(11));
     // Comm type 0 with handle 0 is the local caller of the boards that write it; Synchronet and

@@ -35,6 +35,7 @@ struct SessionInfo {
     std::string callerName;
     std::string callerAlias;
     std::optional<std::int32_t> lineHandle;  // a descriptor the board hands the caller over on
+    bool boardSpeaksTelnet = false;          // and the telnet on it is the board's business
 };
 
 }  // namespace quivex

@@ -9,7 +9,7 @@ constexpr char kAnsiScreenClear[] = "\x1b[2J\x1b[H";
 constexpr char kAnsiRubout[] = "\x1b[1D \x1b[1D";
 constexpr char kPlainScreenClear[] = "\f";
 constexpr char kPlainRubout[] = "<";
-constexpr std::size_t kEraseWidth = 78;
+constexpr std::size_t kEraseWidth = 80;  // the whole row, as ESC[K blanks it to its end
 
 }  // namespace
 
@@ -40,6 +40,19 @@ void Screens::ShowLine(Style style, std::string_view text) {
     SendColouredLine(EntryOf(style), text);
 }
 
+void Screens::ShowUsersLine(Style style, std::string_view text) {
+    SetLocalColour(LocalColourOf(style));
+    ShowLocalLine(text);
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            c = '.';
+        }
+    }
+    SendColouredLine(EntryOf(style), shown);
+}
+
 void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
     if (session_.remote) {
         SendColouredLine(EntryOf(style), lines.front());
@@ -62,11 +75,6 @@ void Screens::ShowPrompt(Style style, std::string_view text) {
 void Screens::EraseTypedLine() {
     EraseLocalLine();
     SendTermCode(TermCode::kLineErase);
-}
-
-void Screens::RemoveTypedLine() {
-    EraseTypedLine();
-    MoveLocalCursorUp();
 }
 
 void Screens::ClearScreens() {
@@ -116,14 +124,11 @@ void Screens::ShowLocalLine(std::string_view text) {
 void Screens::EraseLocalLine() {
     local_.CursorUp();
     local_.Write(std::string(kEraseWidth, ' '));
+    local_.ToRowStart();
 }
 
 void Screens::ClearLocalScreen() {
     local_.Clear();
-}
-
-void Screens::MoveLocalCursorUp() {
-    local_.CursorUp();
 }
 
 void Screens::RuboutLocally() {

@@ -32,14 +32,15 @@ public:
 
     // Both screens.
     void ShowLine(Style style, std::string_view text);
+    // A line of what other users wrote (a record's fields): the sysop's screen shows every byte
+    // as its glyph, the caller's terminal gets "." for each byte it would act on (0-31, 127), so
+    // that no user's record is a control sequence on another caller's terminal.
+    void ShowUsersLine(Style style, std::string_view text);
     // The first line in the style; the caller's terminal keeps that colour for the others.
     void ShowBlock(Style style, std::span<const char* const> lines);
     void ShowPrompt(Style style, std::string_view text);
-    // Blanks the line just typed, which the cursor stands below.
+    // Blanks the line just typed, which the cursor stands below; what follows takes its row.
     void EraseTypedLine();
-    // The same, the sysop's cursor then going up a row more, so that what follows takes the
-    // place of the line before the typed one.
-    void RemoveTypedLine();
     void ClearScreens();
     void Rubout();
 
@@ -55,10 +56,10 @@ public:
     void SetLocalColour(int colour);
     void ShowLocal(std::string_view text);
     void ShowLocalLine(std::string_view text);
-    // Blanks the row above (columns 1-78), leaving the cursor in column 79 of it.
+    // Blanks the row above, leaving the cursor in column 1 of it, where an ANSI caller's line
+    // erase leaves the caller's cursor: what follows takes that row on both screens.
     void EraseLocalLine();
     void ClearLocalScreen();
-    void MoveLocalCursorUp();
     // Blanks the last character shown and steps back onto it.
     void RuboutLocally();
 

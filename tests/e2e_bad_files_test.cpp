@@ -171,9 +171,10 @@ std::optional<std::string> ListingLineOf(std::string_view record) {
         if (end == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::string_view text = rest.substr(0, std::min<std::size_t>(end, width));
+        const auto room = static_cast<std::size_t>(width);
+        const std::string_view text = rest.substr(0, std::min(end, room));
         line.append(text);
-        line.append(static_cast<std::size_t>(width) - text.size(), ' ');
+        line.append(room - text.size(), ' ');
     }
     const auto word = [record](std::size_t position) {
         return static_cast<std::uint16_t>(static_cast<unsigned char>(record[position - 1]) |
@@ -236,6 +237,16 @@ std::vector<std::string> CallerPiecesOf(std::string_view sent) {
     return pieces;
 }
 
+// A listing line with every byte a terminal acts on shown as ".", as the caller is sent it.
+std::string AsTheCallerGetsIt(std::string line) {
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            c = '.';
+        }
+    }
+    return line;
+}
+
 class ProgramTexts {
 public:
     ProgramTexts(const std::string& boardName, std::string_view usersFile) {
@@ -259,6 +270,7 @@ public:
         for (std::size_t at = 0; at + kRecordSize <= usersFile.size(); at += kRecordSize) {
             if (const auto line = ListingLineOf(usersFile.substr(at, kRecordSize))) {
                 Add(*line);
+                Add(AsTheCallerGetsIt(*line));
             }
         }
     }
@@ -399,28 +411,6 @@ std::string FullConfig(const TempBoard& board) {
         {folder, folder, "10", "N", "0", "0", "\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"});
 }
 
-std::vector<std::string> DropLines() {
-    const DropFileValues values;
-    return {"1",
-            "JOHN CALLER",
-            "PASSWORD",
-            values.securityLevel,
-            "N",
-            values.ansi,
-            values.minutesLeft,
-            "555-1234",
-            "DALLAS",
-            "01-01-26",
-            "X",
-            values.commPort,
-            values.baudRate,
-            values.connectRate,
-            values.flow,
-            "X",
-            values.boardName,
-            "X"};
-}
-
 // A whole board for the seat: the files a generator does not break are these.
 void LayGoodBoard(TempBoard& board, BoardPlan& plan, Seat seat) {
     plan.seat = seat;
@@ -529,13 +519,13 @@ void ConfigPortWithoutIrq(TempBoard& board, Random&, int, BoardPlan& plan) {
 
 void DropFileTruncated(TempBoard& board, Random& random, int, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    const std::string full = DosLines(DropLines());
+    const std::string full = DropFileText({});
     board.WriteFile("TRIBBS.SYS", full.substr(0, Below(random, full.size())));
 }
 
 void DropFileOversized(TempBoard& board, Random& random, int variant, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    std::vector<std::string> lines = DropLines();
+    std::vector<std::string> lines = DropFileLines({});
     std::string text;
     if (variant == 0) {
         lines[0] = RandomBytes(random, kFewMegabytes, kTextLineBytes);  // a line never used
@@ -563,20 +553,20 @@ void DropFileRandomBytes(TempBoard& board, Random& random, int, BoardPlan& plan)
 // line. The numbers hold no blank or comma, so that every line is read where it stands.
 void DropFileRandomValues(TempBoard& board, Random& random, int, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    std::vector<std::string> lines = DropLines();
+    std::vector<std::string> lines = DropFileLines({});
     const auto text = [&random](std::size_t most) {
         return RandomBytes(random, Below(random, most + 1), kTextLineBytes);
     };
     const auto number = [&random] {
         return RandomFrom(random, 1 + Below(random, 12), "0123456789+-.eE&HhOoZ");
     };
-    for (const std::size_t line : {0, 1, 2, 4, 7, 8, 9, 10, 15, 17}) {
+    for (const std::size_t line : std::to_array<std::size_t>({0, 1, 2, 4, 7, 8, 9, 10, 15, 17})) {
         lines[line] = text(60);
     }
-    for (const std::size_t line : {3, 6, 13}) {
+    for (const std::size_t line : std::to_array<std::size_t>({3, 6, 13})) {
         lines[line] = number();
     }
-    for (const std::size_t line : {5, 14}) {
+    for (const std::size_t line : std::to_array<std::size_t>({5, 14})) {
         lines[line] = Below(random, 2) == 0 ? text(3) : std::string(Below(random, 2) ? "Y" : "y");
     }
     lines[16] = text(30);
@@ -588,7 +578,7 @@ void DropFileRandomValues(TempBoard& board, Random& random, int, BoardPlan& plan
 
 void DropFileRiddledWithCtrlZ(TempBoard& board, Random& random, int variant, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
-    std::string text = DosLines(DropLines());
+    std::string text = DropFileText({});
     if (variant == 0) {
         text += kCtrlZ + RandomBytes(random, 2048);
     } else {
@@ -602,7 +592,7 @@ void DropFileRiddledWithCtrlZ(TempBoard& board, Random& random, int variant, Boa
 void DropFileIsAFolder(TempBoard& board, Random&, int, BoardPlan& plan) {
     LayGoodBoard(board, plan, Seat::kRemote);
     fs::remove(board.Folder() / "TRIBBS.SYS");
-    board.WriteFile("TRIBBS.SYS/TRIBBS.SYS", DosLines(DropLines()));
+    board.WriteFile("TRIBBS.SYS/TRIBBS.SYS", DropFileText({}));
 }
 
 void DropFileUnreadable(TempBoard& board, Random&, int, BoardPlan& plan) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/board_call.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/telnet_wire.h"
 
@@ -52,7 +53,8 @@ struct BoardCase {
     std::string text;         // the drop file's bytes, kHandleMark for the socket's number
     HandOver handOver = HandOver::kBoardPty;
     std::string boardVariable;  // QUIVEX_BOARD, or empty for none
-    bool telnetOff = false;     // QUIVEX_TELNET=off
+    std::string telnet;         // QUIVEX_TELNET, or empty for none
+    bool speaksTelnet = false;  // the door speaks telnet with the caller on the socket
     std::string enter;          // what the caller's Enter key reaches the door as
     CallerValues values;
 };
@@ -128,7 +130,8 @@ const std::vector<BoardCase> kBoards = {
      .boardVariable = kSynchronetCaller.board,
      .enter = "\r",
      .values = kSynchronetCaller},
-    // The passthru socket: the board has taken the telnet commands out of what it relays.
+    // The passthru socket: the board has taken the telnet commands out of what it relays, so the
+    // door leaves telnet alone.
     {.name = "SynchronetSocket",
      .file = "DOOR32.SYS",
      .text = SynchronetDoor32("2", kHandleMark),
@@ -142,7 +145,17 @@ const std::vector<BoardCase> kBoards = {
      .text = SynchronetDoor32("2", kHandleMark),
      .handOver = HandOver::kTcpSocket,
      .boardVariable = kSynchronetCaller.board,
-     .telnetOff = true,
+     .telnet = "off",
+     .enter = "\r",
+     .values = kSynchronetCaller},
+    // A sysop's setting wins over the board's own telnet.
+    {.name = "SynchronetSocketTelnetOn",
+     .file = "DOOR32.SYS",
+     .text = SynchronetDoor32("2", kHandleMark),
+     .handOver = HandOver::kTcpSocket,
+     .boardVariable = kSynchronetCaller.board,
+     .telnet = "on",
+     .speaksTelnet = true,
      .enter = "\r",
      .values = kSynchronetCaller},
     {.name = "SynchronetTribbsSys",
@@ -161,6 +174,7 @@ const std::vector<BoardCase> kBoards = {
                     kLf),
      .handOver = HandOver::kTcpSocket,
      .boardVariable = "Lakeside WWIV",
+     .speaksTelnet = true,
      .enter = std::string("\r\0", 2),
      .values = {"30", true, "60", "Lakeside WWIV"}},
     {.name = "WwivStandardIo",
@@ -207,6 +221,7 @@ const std::vector<BoardCase> kBoards = {
                      "John Caller", "30", "45", "ASCII", "1"},
                     kLf),
      .handOver = HandOver::kUnixSocket,
+     .speaksTelnet = true,
      .enter = "\r\n",
      .values = {"30", false, "45", "Maximus Harbour"}},
 };
@@ -232,36 +247,16 @@ std::vector<TestUser> BoardUsers() {
     return users;
 }
 
-// One keystroke sequence, then the bytes the caller waits for before the next (none after the
-// last).
-struct Step {
-    std::string typed;
-    std::string awaited;
-};
-
-std::vector<Step> SearchPageAndQuit(std::string_view enter) {
-    const std::string end(enter);
-    return {
-        {"", kLongPrompt}, {"#0+" + end, kMorePrompt}, {"y" + end, kLongPrompt}, {"q" + end, ""}};
-}
-
-template <class Caller>
-::testing::AssertionResult Play(Caller& caller, const std::vector<Step>& steps) {
-    for (const Step& step : steps) {
-        caller.Type(step.typed);
-        if (!step.awaited.empty() && !caller.WaitFor(step.awaited)) {
-            return ::testing::AssertionFailure()
-                   << "never came: " << step.awaited << "\ncaller got: " << caller.Received();
-        }
-    }
-    return ::testing::AssertionSuccess();
+std::vector<CallerStep> SearchPageAndQuit(const std::string& enter) {
+    return WithEnter(
+        {{"", kLongPrompt}, {"#0+\r", kMorePrompt}, {"y\r", kLongPrompt}, {"q\r", kQuitFarewell}},
+        enter);
 }
 
 // What the caller is sent in a TRIBBS.SYS session on a serial line, with the same values.
 std::string TribbsSysTranscript(const CallerValues& values, const std::vector<TestUser>& users,
-                                const std::vector<Step>& steps) {
+                                const std::vector<CallerStep>& steps) {
     TempBoard board;
-    CallerLine caller;
     DropFileValues drop;
     drop.securityLevel = values.level;
     drop.ansi = values.ansi ? "Y" : "N";
@@ -270,11 +265,10 @@ std::string TribbsSysTranscript(const CallerValues& values, const std::vector<Te
     board.WriteStandardConfig("10");
     board.WriteDropFile(drop);
     board.WriteUsers(users);
-    PtySession door(PtySession::Launch{.folder = board.Folder(),
-                                       .environment = {{"QUIVEX_COM1", caller.DevicePath()}}});
-    EXPECT_TRUE(Play(caller, steps)) << "the TRIBBS.SYS session";
-    EXPECT_EQ(door.WaitForExit(), ExitStatus::Exited(0)) << "the TRIBBS.SYS session";
-    return caller.ReceivedToEnd();
+    BoardCall call(board, Handover::kDevice);
+    EXPECT_TRUE(Play(call.Caller(), steps)) << "the TRIBBS.SYS session";
+    EXPECT_EQ(call.WaitForExit(), ExitStatus::Exited(0)) << "the TRIBBS.SYS session";
+    return call.Caller().Received();
 }
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -298,7 +292,7 @@ public:
                                                          : SocketKind::kUnixPair);
             handle_ = socket_->DoorEnd();
         }
-        telnet_ = socket_ && !row.telnetOff;
+        telnet_ = row.speaksTelnet;
         WriteTheBoard(row, users);
         door_ = std::make_unique<PtySession>(LaunchOf(row, extra, screen));
         if (socket_) {
@@ -314,17 +308,8 @@ public:
     // Whether the door speaks telnet to the caller: on a socket, unless it was turned off.
     bool Telnet() const { return telnet_; }
 
-    void Type(std::string_view bytes) {
-        if (socket_) {
-            socket_->Type(bytes);
-        } else {
-            door_->Type(bytes);
-        }
-    }
-    bool WaitFor(std::string_view bytes) {
-        return socket_ ? socket_->WaitFor(bytes) : door_->WaitForOutput(bytes);
-    }
-    const std::string& Received() const { return socket_ ? socket_->Received() : door_->Output(); }
+    // The caller's end: the socket, or the board's pseudo-terminal.
+    StreamEnd& Caller() { return socket_ ? static_cast<StreamEnd&>(*socket_) : *door_; }
     // Once the door has ended.
     const std::string& ReceivedToEnd() {
         return socket_ ? socket_->ReceivedToEnd() : door_->Output();
@@ -348,10 +333,12 @@ private:
         if (!row.boardVariable.empty()) {
             launch.environment.emplace_back("QUIVEX_BOARD", row.boardVariable);
         }
-        if (row.telnetOff) {
-            launch.environment.emplace_back("QUIVEX_TELNET", "off");
+        if (!row.telnet.empty()) {
+            launch.environment.emplace_back("QUIVEX_TELNET", row.telnet);
         }
-        if (socket_) {
+        if (!socket_) {
+            launch.charset = Charset::kCp437;  // the terminal is the caller's
+        } else {
             launch.standardInput = "/dev/null";
             if (screen == SysopScreen::kNone) {
                 launch.standardOutput = launch.standardError = "/dev/null";
@@ -392,7 +379,7 @@ TEST_P(E2eBoards, ASearchAPagePauseAndQuitReachTheCallerAsUnderTribbsSys) {
     ASSERT_NE(expected.find(kQuitFarewell + row.values.board), std::string::npos) << expected;
 
     BoardSession session(row, users);
-    ASSERT_TRUE(Play(session, SearchPageAndQuit(row.enter))) << session.Door().Dump();
+    ASSERT_TRUE(Play(session.Caller(), SearchPageAndQuit(row.enter))) << session.Door().Dump();
     ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
 
     std::string text = session.ReceivedToEnd();
@@ -453,13 +440,14 @@ TEST(E2eTelnetCaller, NegotiationAmongTheKeysIsTakenOutAndA0xFFInANameIsDoubledO
     const TestUser jorgen{"J\xFFRGEN SMITH", "J\xFFRG", "BERLIN", "02-03-26", 40};
     users.push_back(jorgen);
     const std::string expected = TribbsSysTranscript(
-        row.values, users, {{"", kLongPrompt}, {kQueryTyped + "\r", kLongPrompt}, {"q\r", ""}});
+        row.values, users,
+        {{"", kLongPrompt}, {kQueryTyped + "\r", kLongPrompt}, {"q\r", kQuitFarewell}});
     ASSERT_NE(expected.find(ResultLineOf(jorgen)), std::string::npos) << "the record is listed";
 
     BoardSession session(row, users);
-    ASSERT_TRUE(
-        Play(session,
-             {{"", kLongPrompt}, {kTypedAmongNegotiation, kLongPrompt}, {"q" + Wire("\r\0"), ""}}))
+    ASSERT_TRUE(Play(session.Caller(), {{"", kLongPrompt},
+                                        {kTypedAmongNegotiation, kLongPrompt},
+                                        {"q" + Wire("\r\0"), kQuitFarewell}}))
         << session.Door().Dump();
     ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
 
@@ -509,9 +497,9 @@ TEST_P(E2eSocketHangUp, EndsWithinASecondWithoutAFarewellAndLogsTheCarrierLost) 
     BoardSession session(BoardNamed(hangUp.board), BoardUsers(), {{"QUIVEX_LOG", log.string()}},
                          SysopScreen::kOnTerminal);
     PtySession& door = session.Door();
-    ASSERT_TRUE(Play(session, {{"", kLongPrompt}, {"smi", "smi"}})) << door.Dump();
+    ASSERT_TRUE(Play(session.Caller(), {{"", kLongPrompt}, {"smi", "smi"}})) << door.Dump();
     ASSERT_TRUE(door.WaitForText(std::string(kLongPrompt) + "smi")) << door.Dump();
-    const std::string sentBefore = session.Received();
+    const std::string sentBefore = session.Caller().Received();
     const std::string shownBefore = door.Dump();
 
     const auto hungUp = Clock::now();
@@ -552,7 +540,7 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
     TempBoard logFolder;
     const fs::path log = logFolder.Folder() / "quivex.log";
     BoardSession session(row, BoardUsers(), {{"QUIVEX_LOG", log.string()}});
-    ASSERT_TRUE(Play(session, SearchPageAndQuit(row.enter))) << session.Door().Dump();
+    ASSERT_TRUE(Play(session.Caller(), SearchPageAndQuit(row.enter))) << session.Door().Dump();
     ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
 
     const std::vector<std::string> lines = LogLines(log);
@@ -584,7 +572,7 @@ TEST_P(E2eUnwritableLog, LeavesTheCallersBytesExactlyAsWithoutALog) {
     const BoardCase& row = BoardNamed("WwivDefaultSocket");
     const auto session = [&row](const Environment& environment) {
         BoardSession run(row, BoardUsers(), environment);
-        EXPECT_TRUE(Play(run, SearchPageAndQuit(row.enter))) << run.Door().Dump();
+        EXPECT_TRUE(Play(run.Caller(), SearchPageAndQuit(row.enter))) << run.Door().Dump();
         EXPECT_EQ(run.Door().WaitForExit(), ExitStatus::Exited(0)) << run.Door().Dump();
         return run.ReceivedToEnd();
     };

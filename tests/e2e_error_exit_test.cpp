@@ -27,19 +27,6 @@ void SevenConfigFields(TempBoard& board) {
     board.WriteConfig({folder, folder, "10", "N", "0", "0", "\x1b[37m"});
 }
 
-void NoConfigFile(TempBoard&) {}
-
-void NoDropFile(TempBoard& board) {
-    board.WriteStandardConfig();
-}
-
-void SeventeenLineDropFile(TempBoard& board) {
-    board.WriteStandardConfig();
-    std::string text = DropFileText({});
-    text.resize(text.rfind("X\r\n"));  // the 18th line taken away
-    board.WriteFile("TRIBBS.SYS", text);
-}
-
 const StartUpStop kStops[] = {
     {"SevenConfigFields", SevenConfigFields, "/L", "Error! Exiting program!", true},
     {"NoConfigFile", NoConfigFile, "/L", "I can not find the QUIVEX.CFG, Configuration file!",

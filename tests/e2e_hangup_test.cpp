@@ -3,16 +3,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/support/process_table.h"
 #include "tests/support/pty_harness.h"
 
 // The real program with a remote caller whose call ends at the worst moments, by the caller
@@ -22,7 +20,6 @@
 namespace quivex::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMagenta = 5;
@@ -45,60 +42,6 @@ constexpr std::size_t kPagesBeforeTheLineIsFull = 3;
 
 // ---------------------------------------------------------------------------------------------
 // The door's process as /proc shows it.
-
-struct ProcessStat {
-    pid_t pid = 0;
-    std::string name;
-    pid_t parent = 0;
-    pid_t group = 0;
-    long cpuTicks = 0;  // user and system time, in clock ticks
-};
-
-std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text)) {
-        return std::nullopt;
-    }
-    // The name stands in parentheses and may hold blanks and parentheses itself.
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-        return std::nullopt;
-    }
-    ProcessStat stat;
-    stat.pid = pid;
-    stat.name = text.substr(open + 1, close - open - 1);
-    std::istringstream rest(text.substr(close + 1));
-    std::string field;
-    std::vector<std::string> fields;  // from the state on: fields 3, 4, 5, ...
-    while (rest >> field && fields.size() < 13) {
-        fields.push_back(field);
-    }
-    if (fields.size() < 13) {
-        return std::nullopt;
-    }
-    stat.parent = std::stoi(fields[1]);
-    stat.group = std::stoi(fields[2]);
-    stat.cpuTicks = std::stol(fields[11]) + std::stol(fields[12]);
-    return stat;
-}
-
-std::vector<ProcessStat> AllProcesses() {
-    std::vector<ProcessStat> processes;
-    std::error_code error;
-    for (auto entry = fs::directory_iterator("/proc", error);
-         !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        if (const auto stat = ReadProcessStat(std::stoi(name))) {
-            processes.push_back(*stat);
-        }
-    }
-    return processes;
-}
 
 // The running door: the child of this test process that has become the program.
 std::optional<pid_t> DoorPid() {
@@ -340,6 +283,11 @@ TEST_P(E2eHangUpAtTheWorstMoment, EndsWithinASecondSilentlyAndGivesTheLinesBack)
     if (TheMoment() == Moment::kMidListing) {
         // The rest of the page may still reach the sysop's screen, but no farewell.
         EXPECT_TRUE(ShowsOnlyTheListing());
+        if (TheWay() == Way::kHangUp) {
+            // The listing goes on there up to the page pause, whose input then ends the call.
+            EXPECT_EQ(session->Screen().RowText(session->Screen().Cursor().first), kMorePrompt)
+                << session->Dump();
+        }
     } else {
         EXPECT_EQ(ScreenRows(session->Screen()), shownBefore) << "nothing more is shown\n"
                                                               << session->Dump();
@@ -412,8 +360,7 @@ TEST_P(E2eHangUpNoStuckDoor, WaitsAtThePromptWithoutSpinningAndStartsNoProcess) 
 
     const std::optional<ProcessStat> after = ReadProcessStat(*door);
     ASSERT_TRUE(after.has_value()) << "the door ended\n" << session.Dump();
-    const double cpuSeconds =
-        static_cast<double>(after->cpuTicks - before->cpuTicks) / sysconf(_SC_CLK_TCK);
+    const double cpuSeconds = TicksToSeconds(after->cpuTicks - before->cpuTicks);
     EXPECT_LT(cpuSeconds, 0.2) << "CPU time used in two seconds at the prompt";
     EXPECT_EQ(ProcessesWhere(ChildOf, *door), std::vector<pid_t>{}) << "children of the door";
 

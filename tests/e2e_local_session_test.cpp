@@ -113,15 +113,15 @@ TEST_F(E2eLocalSession, ASearchListsItsMatchesInCyanUnderTheHeaderAndTheSysopQui
 
     session->Type("smith\r");
 
-    ASSERT_TRUE(PromptAt(7)) << session->Dump();
-    EXPECT_EQ(Screen().RowText(kPromptRow), "") << "the typed line is erased\n" << session->Dump();
-    ExpectRows(3, {kColumnHeader}, kGrey);
-    ExpectRows(4,
+    // The typed line is erased and the header takes its row, as on an ANSI caller's screen.
+    ASSERT_TRUE(PromptAt(kPromptRow + 4)) << session->Dump();
+    ExpectRows(kPromptRow, {kColumnHeader}, kGrey);
+    ExpectRows(kPromptRow + 1,
                {Shown(ResultLineOf(kSmallBoard[4])), ResultLineOf(kSmallBoard[2]),
                 ResultLineOf(kSmallBoard[0])},
                kCyan);
-    EXPECT_EQ(Screen().RowColour(7), kGrey) << "the prompt";
-    QuitAt(7);
+    EXPECT_EQ(Screen().RowColour(kPromptRow + 4), kGrey) << "the prompt";
+    QuitAt(kPromptRow + 4);
 }
 
 TEST_F(E2eLocalSession, HelpIsShownInGreenUnderTheTypedLetterWithTheSecurityLines) {
@@ -184,10 +184,10 @@ TEST_F(E2eLocalSession, CtrlCAtThePromptIsAnOrdinaryKeyThatEndsNothing) {
     session->Type("\x03");
     session->Type("smith\r");
 
-    ASSERT_TRUE(PromptAt(7)) << session->Dump();
-    ExpectRows(3, {kColumnHeader}, kGrey);
-    ExpectRows(5, {ResultLineOf(kSmallBoard[2]), ResultLineOf(kSmallBoard[0])}, kCyan);
-    QuitAt(7);
+    ASSERT_TRUE(PromptAt(kPromptRow + 4)) << session->Dump();
+    ExpectRows(kPromptRow, {kColumnHeader}, kGrey);
+    ExpectRows(kPromptRow + 2, {ResultLineOf(kSmallBoard[2]), ResultLineOf(kSmallBoard[0])}, kCyan);
+    QuitAt(kPromptRow + 4);
 }
 
 // An answer at the page pause, and whether the listing goes on after it.
@@ -224,14 +224,15 @@ TEST_P(E2eLocalPagePause, PausesAfterTwentyOneLinesAndGoesOnOnlyWhenNotToldNo) {
 
     session->Type("#0+\r");
 
-    // The header on row 3, 21 lines under it, and the question on the last row.
-    ASSERT_TRUE(session->WaitUntil([](const TerminalScreen& screen) {
-        return screen.RowText(TerminalScreen::kRows) == kMorePrompt &&
-               screen.Cursor() == std::make_pair(TerminalScreen::kRows, 12);
+    // The header in the typed line's row, 21 lines under it, and the question under them.
+    const int questionRow = kPromptRow + 22;
+    ASSERT_TRUE(session->WaitUntil([questionRow](const TerminalScreen& screen) {
+        return screen.RowText(questionRow) == kMorePrompt &&
+               screen.Cursor() == std::make_pair(questionRow, 12);
     })) << session->Dump();
-    ExpectRows(3, {kColumnHeader}, kGrey);
-    ExpectRows(4, std::vector<std::string>(lines.begin(), lines.begin() + 21), kCyan);
-    EXPECT_EQ(Screen().RowColour(TerminalScreen::kRows), kGrey);
+    ExpectRows(kPromptRow, {kColumnHeader}, kGrey);
+    ExpectRows(kPromptRow + 1, std::vector<std::string>(lines.begin(), lines.begin() + 21), kCyan);
+    EXPECT_EQ(Screen().RowColour(questionRow), kGrey);
 
     session->Type(GetParam().typed);
 
@@ -245,14 +246,13 @@ TEST_P(E2eLocalPagePause, PausesAfterTwentyOneLinesAndGoesOnOnlyWhenNotToldNo) {
         }
         QuitAt(3);
     } else {
-        // The answer scrolled the screen by a row; the prompt takes the question's place, and
-        // the 22nd line is never shown.
-        const int promptRow = TerminalScreen::kRows - 1;
-        ASSERT_TRUE(PromptAt(promptRow)) << session->Dump();
-        ExpectRows(2, {kColumnHeader}, kGrey);
-        ExpectRows(3, std::vector<std::string>(lines.begin(), lines.begin() + 21), kCyan);
+        // The prompt takes the question's place, and the 22nd line is never shown.
+        ASSERT_TRUE(PromptAt(questionRow)) << session->Dump();
+        ExpectRows(kPromptRow, {kColumnHeader}, kGrey);
+        ExpectRows(kPromptRow + 1, std::vector<std::string>(lines.begin(), lines.begin() + 21),
+                   kCyan);
         EXPECT_FALSE(Screen().Shows(lines[21])) << session->Dump();
-        QuitAt(promptRow);
+        QuitAt(questionRow);
     }
 }
 

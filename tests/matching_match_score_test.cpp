@@ -9,6 +9,7 @@
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
+#include "tests/support/misspelling.h"
 #include "tests/support/reference_matching.h"
 
 namespace quivex {
@@ -47,7 +48,7 @@ void PrintTo(const ScoreCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class MatchScoreTable : public testing::TestWithParam<ScoreCase> {};
+class MatchScoreTable : public ::testing::TestWithParam<ScoreCase> {};
 
 TEST_P(MatchScoreTable, GivesDefinedScore) {
     const ScoreCase& c = GetParam();
@@ -57,7 +58,7 @@ TEST_P(MatchScoreTable, GivesDefinedScore) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pairs, MatchScoreTable,
-    testing::Values(
+    ::testing::Values(
         ScoreCase{"LongestRunFirstThenBothSides", "PENNSYLVANIA", "PENCILVANEYA", 66},
         ScoreCase{"Wikimedia", "WIKIMEDIA", "WIKIMANIA", 77},
         ScoreCase{"BlankCountsLikeALetter", "JOHN SMITH", "JON SMYTHE", 80},
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 50000 * 100 / 75000: neither the total nor the length sum may wrap at 16 bits.
         ScoreCase{"LengthsBeyondSixteenBits", std::string(50000, 'A'), std::string(25000, 'A'),
                   66}),
-    [](const testing::TestParamInfo<ScoreCase>& caseInfo) { return caseInfo.param.name; });
+    [](const ::testing::TestParamInfo<ScoreCase>& caseInfo) { return caseInfo.param.name; });
 // clang-format on
 
 TEST(MatchScore, TwentySixEntryCaseHasTheShapeThatNeedsThem) {
@@ -107,7 +108,7 @@ public:
     }
 
 private:
-    unsigned Below(unsigned bound) { return rng_() % bound; }
+    unsigned Below(std::size_t bound) { return static_cast<unsigned>(rng_() % bound); }
 
     char Letter(std::string_view alphabet) { return alphabet[Below(alphabet.size())]; }
 
@@ -160,26 +161,7 @@ private:
     }
 
     std::string Mangled(std::string text) {
-        for (unsigned edits = Below(6); edits > 0 && !text.empty(); --edits) {
-            const std::size_t at = Below(text.size());
-            switch (Below(4)) {
-                case 0:
-                    text.erase(at, 1);
-                    break;
-                case 1:
-                    text.insert(at, 1, text[at]);
-                    break;
-                case 2:
-                    if (at + 1 < text.size()) {
-                        std::swap(text[at], text[at + 1]);
-                    }
-                    break;
-                default:
-                    text[at] = Letter("AEIOUbb\xE9");
-                    break;
-            }
-        }
-        return text;
+        return testing::Misspelled(std::move(text), Below(6), rng_, "AEIOUbb\xE9");
     }
 
     std::mt19937 rng_;
@@ -232,9 +214,9 @@ TEST(ScoreCeiling, NeverRulesOutAScoreThatReachesTheThreshold) {
         const auto [text1, text2] = pairs.Next();
         const int score = ScoreOf(text1, text2);
         ScoreCeiling ceiling(text1);
-        for (std::int16_t threshold : {score, static_cast<int>(score - 1), 75}) {
+        for (const int threshold : {score, score - 1, 75}) {
             if (score >= threshold) {
-                ASSERT_TRUE(ceiling.CanReach(text2, threshold))
+                ASSERT_TRUE(ceiling.CanReach(text2, static_cast<std::int16_t>(threshold)))
                     << text1 << " / " << text2 << " at " << threshold;
             }
         }

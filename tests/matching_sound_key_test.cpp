@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -89,7 +90,7 @@ TEST(SoundKey, EmptyTextGivesZeroWithoutTouchingBuffer) {
 }
 
 TEST(SoundKey, BufferOfOtherSizeGivesMinusOneWithoutTouchingIt) {
-    for (const std::size_t size : {0, 5, 7}) {
+    for (const std::size_t size : std::to_array<std::size_t>({0, 5, 7})) {
         std::string buffer(size, '#');
         int16_t count = 7;
         SoundKey("ROBERT", buffer, count);

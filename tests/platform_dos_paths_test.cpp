@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 #include "session/door.h"
 #include "state/session_info.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quivex::platform::host {
 namespace {
@@ -25,18 +25,9 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed afterwards.
 class DosPathsTest : public ::testing::Test {
 protected:
-    fs::path root;
+    const quivex::testing::ScratchFolder scratch{"quivex-paths"};
+    const fs::path root = scratch.Path();
     LinuxFiles files;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quivex-paths-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
 
     // The DOS form of a name under the root: "\" between folders.
     std::string Dos(const std::string& relative) const { return root.string() + "\\" + relative; }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -20,10 +19,12 @@
 #include "platform/linux_serial_port.h"
 #include "platform/linux_signals.h"
 #include "support/line_test_support.h"
+#include "tests/support/terminal_settings.h"
 
 namespace quivex::platform::host {
 namespace {
 
+using quivex::testing::DescribeSettings;
 using quivex::testing::DoorSignalHandling;
 using quivex::testing::EveryByteValue;
 using quivex::testing::kCaseName;
@@ -36,18 +37,6 @@ using quivex::testing::WriteAll;
 constexpr const char* kMissingDevice = "/nonexistent/quivex-serial";
 std::string ComVariable(int com) {
     return "QUIVEX_COM" + std::to_string(com);
-}
-
-std::string Describe(const termios& settings) {
-    std::ostringstream out;
-    out << std::hex << "iflag " << settings.c_iflag << " oflag " << settings.c_oflag << " cflag "
-        << settings.c_cflag << " lflag " << settings.c_lflag << " line "
-        << static_cast<int>(settings.c_line) << " cc";
-    for (const cc_t c : settings.c_cc) {
-        out << ' ' << static_cast<int>(c);
-    }
-    out << " speed " << cfgetispeed(&settings) << '/' << cfgetospeed(&settings);
-    return out.str();
 }
 
 termios SettingsOf(int fd) {
@@ -300,13 +289,13 @@ TEST_P(LinuxSerialGiveBackTable, CloseGivesTheSettingsBackExactlyAsFound) {
     const termios before = pty_.SlaveSettings();
 
     OpenCom(line_, 1, 38400, FlowControl::kRtsCts);
-    ASSERT_NE(Describe(pty_.SlaveSettings()), Describe(before));
+    ASSERT_NE(DescribeSettings(pty_.SlaveSettings()), DescribeSettings(before));
     line_.SerialSend("bye");
     EXPECT_EQ(pty_.CallerReceives(3), "bye");
     line_.SerialClose();
 
     EXPECT_FALSE(line_.IsOpen());
-    EXPECT_EQ(Describe(pty_.SlaveSettings()), Describe(before));
+    EXPECT_EQ(DescribeSettings(pty_.SlaveSettings()), DescribeSettings(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialGiveBackTable,
@@ -419,7 +408,7 @@ struct StandardIoState {
 
 StandardIoState StandardIoNow() {
     return {fcntl(STDIN_FILENO, F_GETFL), fcntl(STDOUT_FILENO, F_GETFL),
-            Describe(SettingsOf(STDIN_FILENO))};
+            DescribeSettings(SettingsOf(STDIN_FILENO))};
 }
 
 bool SameState(const StandardIoState& a, const StandardIoState& b) {

@@ -1,9 +1,7 @@
 #include "platform/linux_socket_line.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -24,7 +22,6 @@
 #include "platform/linux_signals.h"
 #include "platform/termination.h"
 #include "support/line_test_support.h"
-#include "support/stream_sockets.h"
 #include "support/telnet_wire.h"
 
 namespace quivex::testing {
@@ -47,39 +44,30 @@ constexpr int kSmallBuffer = 4096;
 // A connection as a board hands it over: the door's end, which the line takes, and the caller's.
 class Connection {
 public:
-    explicit Connection(SocketKind kind, bool smallBuffers = false)
-        : ends_(ConnectedSockets(kind, smallBuffers ? kSmallBuffer : 0)) {}
-    ~Connection() {
-        Close(ends_.door);
-        Close(ends_.caller);
+    explicit Connection(SocketKind kind, bool smallBuffers = false) {
+        const SocketEnds ends = ConnectSockets(kind, smallBuffers ? kSmallBuffer : 0);
+        door_ = OwnedFd(ends.door);
+        caller_ = OwnedFd(ends.caller);
     }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
 
-    bool Ready() const { return ends_.door >= 0 && ends_.caller >= 0; }
-    int Door() const { return ends_.door; }
-    int Caller() const { return ends_.caller; }
+    bool Ready() const { return door_.IsOpen() && caller_.IsOpen(); }
+    int Door() const { return door_.Get(); }
+    int Caller() const { return caller_.Get(); }
 
-    void CallerSends(std::string_view bytes) const { WriteAll(ends_.caller, bytes); }
-    std::string CallerReceives(std::size_t count) const { return ReadUpTo(ends_.caller, count); }
+    void CallerSends(std::string_view bytes) const { WriteAll(Caller(), bytes); }
+    std::string CallerReceives(std::size_t count) const { return ReadUpTo(Caller(), count); }
     // Whatever has arrived for the caller, waiting a little for the first byte.
-    std::string CallerReceivesWhatCame() const { return ReadUpTo(ends_.caller, 1 << 20, 200); }
-    void CallerCloses() { Close(ends_.caller); }
+    std::string CallerReceivesWhatCame() const { return ReadUpTo(Caller(), 1 << 20, 200); }
+    void CallerCloses() { caller_.Close(); }
     void CallerResets() {
-        ResetOnClose(ends_.caller);
-        Close(ends_.caller);
+        ResetOnClose(Caller());
+        caller_.Close();
     }
-    void CallerHalfCloses() const { shutdown(ends_.caller, SHUT_WR); }
+    void CallerHalfCloses() const { shutdown(Caller(), SHUT_WR); }
 
 private:
-    static void Close(int& fd) {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-
-    SocketEnds ends_;
+    OwnedFd door_;
+    OwnedFd caller_;
 };
 
 const auto kTransportName = [](const auto& info) {
@@ -459,16 +447,6 @@ int MakeSocket(int domain, int type) {
     return socket(domain, type, 0);
 }
 
-int MakeListeningSocket() {
-    const int fd = MakeSocket(AF_INET, SOCK_STREAM);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 1);
-    return fd;
-}
-
 int MakePipe() {
     std::array<int, 2> ends{};
     if (pipe(ends.data()) != 0) {
@@ -499,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A connection already reset is not connected either: the line ends its call at once.
         DescriptorCase{"UnconnectedStream", [] { return MakeSocket(AF_INET, SOCK_STREAM); }, true},
-        DescriptorCase{"Listening", MakeListeningSocket, false},
+        DescriptorCase{"Listening", ListenOnLoopback, false},
         DescriptorCase{"UnixDatagram", [] { return MakeSocket(AF_UNIX, SOCK_DGRAM); }, false},
         DescriptorCase{"Pipe", MakePipe, false},
         DescriptorCase{"DevNull", [] { return open("/dev/null", O_RDWR); }, false},

@@ -149,12 +149,14 @@ TEST_F(LocalScreenTest, ClearBlanksEveryRowAndHomesTheCursor) {
 
 // The erase of a just-typed line, through the door's own output operations.
 class EraseLocalLineTest : public ::testing::Test {
+public:
+    static constexpr char kPrompt[] =
+        "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
+
 protected:
     fake::FakePlatform fake;
     Session session{fake.platform};
     Screens& screens = session.terminal.screens;
-    static constexpr char kPrompt[] =
-        "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
 
     // The prompt, then the typed line echoed with its Enter, as the caller's input shows it.
     void PromptAndTypedLine(const std::string& typed) {
@@ -167,7 +169,8 @@ protected:
     }
 };
 
-TEST_F(EraseLocalLineTest, BlanksTheRowAboveAndLeavesTheCursorInColumn79) {
+// As an ANSI caller's line erase does: the row above blanked to its end, the cursor at its start.
+TEST_F(EraseLocalLineTest, BlanksTheRowAboveAndLeavesTheCursorInColumn1) {
     screens.ShowLocal("\r");
     screens.SetLocalColour(7);
     screens.ShowLocalLine(std::string(80, 't'));
@@ -175,45 +178,44 @@ TEST_F(EraseLocalLineTest, BlanksTheRowAboveAndLeavesTheCursorInColumn79) {
     screens.SetLocalColour(3);
     screens.EraseLocalLine();
     EXPECT_EQ(fake.console.CursorRow(), 2);
-    EXPECT_EQ(fake.console.CursorColumn(), 79);
-    for (int column = 1; column <= 78; ++column) {
+    EXPECT_EQ(fake.console.CursorColumn(), 1);
+    for (int column = 1; column <= 80; ++column) {
         ASSERT_EQ(fake.console.At(2, column).glyph, ' ') << "column " << column;
         ASSERT_EQ(fake.console.At(2, column).colour, 3) << "column " << column;
     }
-    EXPECT_EQ(fake.console.At(2, 79).glyph, 't');
-    EXPECT_EQ(fake.console.At(2, 80).glyph, 't');
 }
 
-TEST_F(EraseLocalLineTest, ALongTextAfterItStartsTheNextRow) {
-    PromptAndTypedLine("bobby");
+struct FollowingTextCase {
+    const char* label;
+    std::string typed;
+    std::string following;
+};
+
+class EraseThenTextTest : public EraseLocalLineTest,
+                          public ::testing::WithParamInterface<FollowingTextCase> {};
+
+// What comes after the erase takes the typed line's row, short or long, whatever the typed line
+// reached; the row below stays empty.
+TEST_P(EraseThenTextTest, TheTextTakesTheErasedRow) {
+    PromptAndTypedLine(GetParam().typed);
     ASSERT_EQ(fake.console.CursorRow(), 3);
+    ASSERT_EQ(fake.console.CursorColumn(), 1);
     screens.EraseLocalLine();
-    EXPECT_EQ(fake.console.RowText(2), "");
-    screens.ShowLocal(kPrompt);
-    EXPECT_EQ(fake.console.RowText(2), "");
-    EXPECT_EQ(fake.console.RowText(3), kPrompt);
-    EXPECT_EQ(fake.console.CursorRow(), 3);
-    EXPECT_EQ(fake.console.CursorColumn(), 61);
-}
-
-TEST_F(EraseLocalLineTest, ATextThatFitsTheTwoColumnsLeftStaysOnTheRow) {
-    PromptAndTypedLine("bobby");
-    screens.EraseLocalLine();
-    screens.ShowLocal("ok");
-    EXPECT_EQ(fake.console.RowText(2), std::string(78, ' ') + "ok");
+    screens.ShowLocal(GetParam().following);
+    EXPECT_EQ(fake.console.RowText(2), GetParam().following);
+    EXPECT_EQ(fake.console.RowText(3), "");
     EXPECT_EQ(fake.console.CursorRow(), 2);
 }
 
-TEST_F(EraseLocalLineTest, ErasesATypedLineThatEndsInColumn80) {
-    // Sixty prompt columns and twenty typed ones fill the row exactly; Enter ends that row.
-    PromptAndTypedLine(std::string(20, 'k'));
-    EXPECT_EQ(fake.console.CursorRow(), 3);
-    EXPECT_EQ(fake.console.CursorColumn(), 1);
-    screens.EraseLocalLine();
-    EXPECT_EQ(fake.console.RowText(2), std::string(78, ' ') + "kk") << "columns 1-78 blanked";
-    screens.ShowLocal(kPrompt);
-    EXPECT_EQ(fake.console.RowText(3), kPrompt);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EraseThenTextTest,
+    ::testing::Values(
+        FollowingTextCase{"ShortText", "bobby", "ok"},
+        FollowingTextCase{"ThePromptAgain", "bobby", EraseLocalLineTest::kPrompt},
+        // Sixty prompt columns and twenty typed ones fill the row exactly; Enter ends that row.
+        FollowingTextCase{"AfterALineThatEndsInColumn80", std::string(20, 'k'),
+                          EraseLocalLineTest::kPrompt}),
+    [](const auto& param) { return std::string(param.param.label); });
 
 // The same erase in a whole remote session.
 using ScreenDoorTest = quivex::testing::DoorTest;

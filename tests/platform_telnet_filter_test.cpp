@@ -33,6 +33,8 @@ constexpr char kSga = '\x03';
 constexpr char kTtype = '\x18';
 constexpr char kNaws = '\x1F';
 constexpr char kLinemode = '\x22';
+constexpr char kEnviron = '\x24';
+constexpr char kCompress2 = '\x56';
 
 std::string Bytes(std::initializer_list<char> bytes) {
     return std::string(bytes);
@@ -134,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes({kIac, kDont, kEcho})},
         ReceiveCase{"LineModeIsRefused", Bytes({kIac, kWill, kLinemode, kIac, kDo, kLinemode}), "",
                     Bytes({kIac, kDont, kLinemode, kIac, kWont, kLinemode})},
+        // Subnegotiations stay out however they are made: longer than any buffer, asking for
+        // compressed input, or cut short by a command after one that cannot be read.
+        ReceiveCase{
+            "SubnegotiationLongerThanAnyBuffer",
+            Bytes({kIac, kSb, kTtype}) + std::string(20000, 'A') + Bytes({kIac, kSe}) + "ok", "ok",
+            ""},
+        ReceiveCase{"Compress2SubnegotiationIsNoCompression",
+                    Bytes({kIac, kSb, kCompress2, kIac, kSe}) + "smith\r", "smith\r", ""},
+        ReceiveCase{
+            "UnreadableSubnegotiationCutShortByAnother",
+            Bytes({kIac, kSb, kEnviron, '\x02', kIac, kSb, kEcho, 'a', 'b', kIac, kSe, 'x'}), "x",
+            ""},
         ReceiveCase{"CrNulIsEnter", std::string("q\r\0x", 4), "q\rx", ""},
         ReceiveCase{"CrLfIsEnter", "q\r\nx", "q\rx", ""},
         ReceiveCase{"CrLfAcrossANegotiation", Bytes({'\r', kIac, kNop, '\n', 'x'}), "\rx", ""},

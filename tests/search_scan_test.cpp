@@ -196,6 +196,26 @@ TEST_F(DoorTest, ARemoteAnswerStartingWithABlankGoesOn) {
     EXPECT_EQ(listed, 22u);
 }
 
+// One user's alias must not be a control sequence on another caller's terminal: a clear, a
+// window title and a bell become dots for the caller, while the sysop sees every byte's glyph.
+TEST_F(DoorTest, ARecordsControlBytesReachTheCallerAsDots) {
+    WriteStandardConfig();
+    WriteDropFile();
+    const std::string bomb = "\x1b[2J\x1b]0;owned\x07\x7f";
+    WriteUsers({{"MALLORY", bomb,
+                 "\xe1"
+                 "BERLIN"}});  // CP437 letters pass unchanged
+    fake.serial.CallerTypes("mallory\rQ\r");
+    Run();
+    const std::string& sent = fake.serial.sent;
+    EXPECT_EQ(sent.find("\x1b]0;"), std::string::npos);
+    EXPECT_EQ(sent.find('\x07'), std::string::npos);
+    EXPECT_NE(sent.find(".[2J.]0;owned..      \xe1"
+                        "BERLIN"),
+              std::string::npos);
+    EXPECT_NE(fake.console.History().find(bomb), std::string::npos) << "the sysop's glyphs";
+}
+
 TEST_F(DoorTest, AnEmptyUsersFileShowsTheHeaderAlone) {
     WriteStandardConfig();
     fake.console.Type("smith\rq\r");

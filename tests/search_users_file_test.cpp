@@ -35,7 +35,14 @@ protected:
         OpenUsersFile("C:\\BBS\\");
     }
     std::int32_t RecordCount() const { return users.RecordCount(); }
-    const UserRecord& ReadRecord(std::int32_t n) { return users.ReadRecord(n); }
+    // The record as it is now; reading one the file no longer holds fails the test here.
+    const UserRecord& ReadRecord(std::int32_t n) {
+        const UserRecord* record = users.ReadRecord(n);
+        if (record == nullptr) {
+            throw std::out_of_range("record " + std::to_string(n) + " is no longer in the file");
+        }
+        return *record;
+    }
 };
 
 // A record whose bytes are given position by position (counted from 1); the rest is NUL.
@@ -94,6 +101,15 @@ TEST_F(UsersFileTest, ARecordIsReadAsItIsWhenAskedFor) {
     live += UsersFileBytes({TestUser{"DAVE"}});
     EXPECT_EQ(RecordCount(), 2);
     EXPECT_THROW(ReadRecord(3), RunTimeError);
+}
+
+TEST_F(UsersFileTest, RecordsTheFileNoLongerHoldsAreMissingNotAFailure) {
+    OpenWith(UsersFileBytes({TestUser{"ONE"}, TestUser{"TWO"}, TestUser{"THREE"}}));
+    fake.files.Contents(kUsersPath).resize(kRecordSize + 100);  // cut short by another node
+    EXPECT_EQ(users.ReadRecord(3), nullptr);
+    EXPECT_EQ(users.ReadRecord(2), nullptr);
+    ASSERT_NE(users.ReadRecord(1), nullptr);
+    EXPECT_EQ(FieldText(*users.ReadRecord(1), kNamePos), "ONE");
 }
 
 TEST_F(UsersFileTest, AMissingFileIsCreatedEmpty) {
@@ -292,6 +308,20 @@ TEST_F(UsersFileDoorTest, ASearchReachesTheFirstOfMoreThan32767Records) {
     EXPECT_EQ(RunWatched("/L"), 0);
     EXPECT_NE(fake.console.History().find("BOBBY SMITH"), std::string::npos);
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to ");
+}
+
+// Another node packs the users file between the door's start and its search: the records the
+// file no longer holds are passed over, as records that do not match.
+TEST_F(UsersFileDoorTest, ASearchPassesOverRecordsCutOffUnderIt) {
+    WriteStandardConfig();
+    std::vector<TestUser> many(300, TestUser{"NOBODY"});
+    many.front() = TestUser{"BOBBY SMITH"};
+    fake.files.AddFile(kUsersPath, UsersFileBytes(many));
+    fake.console.Type("BOBBY\rQ\r");
+    fake.console.onFirstKey = [this] { fake.files.Contents(kUsersPath).resize(10 * kRecordSize); };
+    EXPECT_EQ(RunWatched("/L"), 0);
+    EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to ");
+    EXPECT_NE(fake.console.History().find("BOBBY SMITH"), std::string::npos);
 }
 
 TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {

@@ -741,7 +741,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .callerName = "John Smith",
                   .callerAlias = "Johnny",
                   .door32CommType = 0,
-                  .door32Handle = -1}},
+                  .door32Handle = -1,
+                  .boardSpeaksTelnet = true}},
         ReadCase{"SynchronetSocketNative",
                  DropFileKind::kDoor32Sys,
                  Written(kSbbsSocketDoor32, kLf),
@@ -755,7 +756,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .callerName = "John Smith",
                   .callerAlias = "Johnny",
                   .door32CommType = 2,
-                  .door32Handle = 5}},
+                  .door32Handle = 5,
+                  .boardSpeaksTelnet = true}},
         // WWIV: seconds on line 9, comm type 0 with the caller's socket.
         ReadCase{"Wwiv",
                  DropFileKind::kDoor32Sys,
@@ -857,7 +859,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .callerName = "John Smith",
                   .callerAlias = "Johnny",
                   .door32CommType = 0,
-                  .door32Handle = -1}}),
+                  .door32Handle = -1,
+                  .boardSpeaksTelnet = true}}),
     Label<ReadCase>);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,22 +1,14 @@
-// The sysop's users-file tool, run as a program in a folder of its own.
+// The sysop's users-file tool: building a users file from a list, and listing one.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/pty_harness.h"
+#include "tests/support/users_tool.h"
 
 namespace quivex::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Repeated(const std::string& text, int times) {
     std::string repeated;
@@ -25,44 +17,6 @@ std::string Repeated(const std::string& text, int times) {
     }
     return repeated;
 }
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// A sysop's folder with the tool to hand.
-class UsersToolTest : public ::testing::Test {
-protected:
-    TempBoard folder;
-
-    fs::path PathOf(const std::string& name) const { return folder.Folder() / name; }
-
-    ToolRun Tool(const std::string& arguments) const {
-        const std::string command = "cd '" + folder.Folder().string() + "' && '" +
-                                    QUIVEX_USERS_TOOL + "' " + arguments + " 2>&1";
-        ToolRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return run;
-        }
-        std::array<char, 4096> chunk{};
-        for (std::size_t got; (got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-            run.output.append(chunk.data(), got);
-        }
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
-
-    std::string Contents(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-};
 
 // Bytes placed at a position of a record, both counted from 1.
 struct Placed {

@@ -4,11 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
-    libtelnet-dev
+# The door and the users tool need a compiler, CMake, libtelnet and SQLite, nothing else.
+tools/install-build-deps.sh cmake make g++ pkg-config libtelnet-dev libsqlite3-dev
 
 cmake -S . -B build
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(($(nproc) < 8 ? $(nproc) : 8))" --target quivex quivex-users
 
 # The board is made afresh each time, so edits to demo/users.txt show at once.
 board=build/demo-board

@@ -1,15 +1,16 @@
-// quivex-users: makes a board's users file from a plain list of users, and lists any users file
-// in that same form, so a sysop can set up a test board or look into a real one.
+// quivex-users: makes a board's users file from a plain list of users or from the board's own
+// user base, and lists any users file in the list's form, so a sysop can set up a test board,
+// keep a real one's users file fresh, or look into it.
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,10 +19,21 @@
 #include "platform/cp437.h"
 #include "records/user_record.h"
 #include "text/run_time_error.h"
+#include "tools/bad_input.h"
+#include "tools/file_beside.h"
+#include "tools/import/user_base_kind.h"
+#include "tools/users_record.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using quivex::kRecordSize;
+using quivex::tools::BadInput;
+using quivex::tools::FileBeside;
+using quivex::tools::kTextColumns;
+using quivex::tools::LongText;
+using quivex::tools::RecordBytes;
+using quivex::tools::TextColumn;
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 1;
@@ -29,6 +41,7 @@ constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "Usage: quivex-users build LIST USERS.DAT\n"
+    "       quivex-users import KIND SOURCE USERS.DAT\n"
     "       quivex-users list USERS.DAT\n"
     "\n"
     "build  writes a users file of 256-byte records from LIST, one user a line, in order:\n"
@@ -36,30 +49,21 @@ constexpr char kUsage[] =
     "       level is a number from -32768 to 32767; out and deleted are 0/1 or n/y; the\n"
     "       last three may be left out (0). Blank lines and lines starting with # are\n"
     "       skipped. LIST is UTF-8; the records hold the texts in code page 437.\n"
+    "import writes a users file of the users in the board's own user base SOURCE, in its\n"
+    "       order, leaving deleted users out. KIND is the board: synchronet (user.tab, or\n"
+    "       user.dat before 3.20), wwiv (user.lst), enigma (user.sqlite3), mystic (users.dat),\n"
+    "       maximus (user.db), or auto to tell it from the source's name and content.\n"
+    "       SOURCE is only read. Texts longer than their field are cut.\n"
     "list   prints every record of USERS.DAT in that form, each after a \"# n\" line with\n"
     "       its record number, so that the output can be built again.\n"
     "\n"
+    "build and import write the new file beside USERS.DAT and rename it over it, so a door\n"
+    "reading the old one never sees half a file.\n"
+    "\n"
     "Exit codes: 0 done, 1 bad input (the message says where), 2 usage.\n";
 
-// The text columns of a list line, in their order there. A text and its NUL must fit in the
-// room before the next field of the record.
-struct TextColumn {
-    const char* label;
-    int position;
-    int nextPosition;
-};
-constexpr std::array<TextColumn, 4> kTextColumns = {{
-    {"name", quivex::kNamePos, quivex::kCityPos},
-    {"alias", quivex::kAliasPos, static_cast<int>(kRecordSize) + 1},
-    {"city", quivex::kCityPos, quivex::kLastCallPos},
-    {"last call", quivex::kLastCallPos, quivex::kSecLevelPos},
-}};
 constexpr std::size_t kMinColumns = kTextColumns.size();
 constexpr std::size_t kMaxColumns = kMinColumns + 3;  // level, out, deleted
-
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -165,33 +169,20 @@ std::uint16_t ParseFlag(std::string_view column, const char* label) {
                    "\" is not 0/1 or n/y");
 }
 
-void PutWord(std::string& record, int position, std::uint16_t value) {
-    record[static_cast<std::size_t>(position - 1)] = static_cast<char>(value & 0xFF);
-    record[static_cast<std::size_t>(position)] = static_cast<char>(value >> 8);
-}
-
 std::string RecordFromLine(std::string_view line) {
     const std::vector<std::string_view> columns = SplitColumns(line);
     if (columns.size() < kMinColumns || columns.size() > kMaxColumns) {
         throw BadInput("expected name|alias|city|last call, then optionally |level|out|deleted");
     }
-    std::string record(kRecordSize, '\0');
+    quivex::UserFields values;
     for (std::size_t i = 0; i < kTextColumns.size(); ++i) {
-        const TextColumn& column = kTextColumns[i];
-        const std::string text = Cp437FromUtf8(columns[i]);
-        const auto room = static_cast<std::size_t>(column.nextPosition - column.position - 1);
-        if (text.size() > room) {
-            throw BadInput(std::string("the ") + column.label + " is " +
-                           std::to_string(text.size()) + " bytes; at most " + std::to_string(room) +
-                           " fit");
-        }
-        record.replace(static_cast<std::size_t>(column.position - 1), text.size(), text);
+        values.*kTextColumns[i].text = Cp437FromUtf8(columns[i]);
     }
     auto columnOrEmpty = [&columns](std::size_t i) { return i < columns.size() ? columns[i] : ""; };
-    PutWord(record, quivex::kSecLevelPos, static_cast<std::uint16_t>(ParseLevel(columnOrEmpty(4))));
-    PutWord(record, quivex::kOutFlagPos, ParseFlag(columnOrEmpty(5), "out"));
-    PutWord(record, quivex::kDelFlagPos, ParseFlag(columnOrEmpty(6), "deleted"));
-    return record;
+    values.level = ParseLevel(columnOrEmpty(4));
+    values.outFlag = ParseFlag(columnOrEmpty(5), "out");
+    values.delFlag = ParseFlag(columnOrEmpty(6), "deleted");
+    return RecordBytes(values, LongText::kRefuse);
 }
 
 // Every record is made before the users file is touched, so a bad list leaves it as it was.
@@ -212,11 +203,35 @@ void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
             throw BadInput(listPath + ":" + std::to_string(lineNumber) + ": " + error.what());
         }
     }
-    std::ofstream out(usersPath, std::ios::binary | std::ios::trunc);
-    out.write(records.data(), static_cast<std::streamsize>(records.size()));
-    if (!out.flush()) {
-        throw BadInput("cannot write " + usersPath);
+    FileBeside out(usersPath);
+    out.Write(records);
+    out.Commit();
+}
+
+// ---- import ---------------------------------------------------------------------------------
+
+// The whole user base is read before the users file is touched, so a bad source leaves it as it
+// was.
+void ImportUsersFile(const std::string& kindWord, const fs::path& source,
+                     const fs::path& usersPath) {
+    namespace import = quivex::import;
+    const std::optional<import::UserBaseKind> named = import::KindNamed(kindWord);
+    if (!named && kindWord != "auto") {
+        throw BadInput("\"" + kindWord +
+                       "\" is no kind of user base: synchronet, wwiv, enigma, mystic, maximus or "
+                       "auto");
     }
+    std::vector<import::BoardUser> users;
+    try {
+        users = import::ReadUserBase(named ? *named : import::DetectKind(source), source);
+    } catch (const import::UserBaseError& error) {
+        throw BadInput(error.what());
+    }
+    FileBeside out(usersPath);
+    for (const import::BoardUser& user : users) {
+        out.Write(RecordBytes(quivex::tools::RecordValuesOf(user), LongText::kCut));
+    }
+    out.Commit();
 }
 
 // ---- list -----------------------------------------------------------------------------------
@@ -295,6 +310,10 @@ int Run(const std::vector<std::string>& args) {
     }
     if (args.size() == 3 && args[0] == "build") {
         BuildUsersFile(args[1], args[2]);
+        return kExitOk;
+    }
+    if (args.size() == 4 && args[0] == "import") {
+        ImportUsersFile(args[1], args[2], args[3]);
         return kExitOk;
     }
     if (args.size() == 2 && args[0] == "list") {

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "records/user_record.h"
 #include "session/door.h"
 #include "session/session.h"
+#include "tests/support/board_files.h"
 #include "tests/support/fake_platform.h"
 
 namespace quivex::testing {
@@ -18,59 +17,6 @@ namespace quivex::testing {
 // The early stop of a session with no drop file to be found.
 inline constexpr char kNoDropFile[] =
     "I can't find TRIBBS.SYS, DOOR32.SYS, DOOR.SYS, DORINFO1.DEF or CHAIN.TXT!";
-
-// The fields of one user, as a test writes them: a user who called and may search by level.
-struct TestUser {
-    std::string name{};
-    std::string alias{};
-    std::string city{};
-    std::string lastCall = "12-01-26";
-    std::int16_t level = 10;
-    std::uint16_t outFlag = 0;
-    std::uint16_t delFlag = 0;
-};
-
-// A 256-byte record with every text NUL-terminated in its place.
-inline std::string RecordBytes(const TestUser& user) {
-    const UserRecord record = MakeUserRecord(
-        {user.name, user.alias, user.city, user.lastCall, user.level, user.outFlag, user.delFlag});
-    return {reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size()};
-}
-
-inline std::string UsersFileBytes(const std::vector<TestUser>& users) {
-    std::string bytes;
-    for (const TestUser& user : users) {
-        bytes += RecordBytes(user);
-    }
-    return bytes;
-}
-
-// Lines joined with carriage return + line feed, each line ended.
-inline std::string DosLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\r\n";
-    }
-    return text;
-}
-
-// A drop file of 18 lines for a caller with the given values.
-struct DropFileValues {
-    std::string securityLevel = "50";
-    std::string ansi = "Y";
-    std::string minutesLeft = "60";
-    std::string commPort = "1";
-    std::string baudRate = "38400";
-    std::string connectRate = "0";
-    std::string flow = "Y";
-    std::string boardName = "Test Board";
-};
-
-inline std::string DropFileText(const DropFileValues& v) {
-    return DosLines({"1", "JOHN CALLER", "PASSWORD", v.securityLevel, "N", v.ansi, v.minutesLeft,
-                     "555-1234", "DALLAS", "01-01-26", "X", v.commPort, v.baudRate, v.connectRate,
-                     v.flow, "X", v.boardName, "X"});
-}
 
 // The whole door run in-process on fakes: a board in C:\BBS with its drop file in C:\BBS\DROP.
 class DoorTest : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/upper_case.h"
+
 namespace quivex::platform::fake {
 
 TimeOfDay FakeClock::Now() {
@@ -23,11 +25,13 @@ void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
 }
 
 void FakeConsole::PutGlyph(int row, int column, std::uint8_t byte, int colour) {
-    cells_[row - 1][column - 1] = Cell{byte, colour};
-    if (!history_.empty() && lastHistoryRow_ != row) {
-        history_ += '\n';  // a new row, or the same one after a scroll or a clear
+    cells_[Index(row)][Index(column)] = Cell{byte, colour};
+    // A new row, the same one after a scroll or a clear, or the row written over from further left.
+    if (!history_.empty() && (lastHistoryRow_ != row || column <= lastHistoryColumn_)) {
+        history_ += '\n';
     }
     lastHistoryRow_ = row;
+    lastHistoryColumn_ = column;
     history_ += static_cast<char>(byte);
 }
 
@@ -50,6 +54,9 @@ void FakeConsole::ShowCursorAt(int row, int column) {
 }
 
 int FakeConsole::ReadKey() {
+    if (nextKey_ == 0 && onFirstKey) {
+        onFirstKey();
+    }
     if (nextKey_ >= keys_.size()) {
         return -1;
     }
@@ -58,7 +65,7 @@ int FakeConsole::ReadKey() {
 
 std::string FakeConsole::RowText(int row) const {
     std::string text;
-    for (const Cell& cell : cells_[row - 1]) {
+    for (const Cell& cell : cells_[Index(row)]) {
         text += static_cast<char>(cell.glyph);
     }
     text.erase(text.find_last_not_of(' ') + 1);
@@ -98,13 +105,7 @@ std::string FolderOf(const std::string& key) {
 }  // namespace
 
 std::string FakeFiles::Key(std::string_view dosPath) {
-    std::string key(dosPath);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
-        }
-    }
-    return key;
+    return quivex::UpperCased(dosPath);
 }
 
 void FakeFiles::AddFolder(std::string_view dosPath) {

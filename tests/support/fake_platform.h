@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,15 +47,20 @@ public:
     int ReadKey() override;
 
     void Type(std::string_view keys) { keys_ += keys; }
+    // Runs when the door first reads the keyboard: the world changing while the sysop types.
+    std::function<void()> onFirstKey;
     // Row 1..25 as its glyph bytes, trailing blanks dropped.
     std::string RowText(int row) const;
-    const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+    const Cell& At(int row, int column) const { return cells_[Index(row)][Index(column)]; }
     int CursorRow() const { return cursorRow_; }
     int CursorColumn() const { return cursorColumn_; }
     // Everything ever painted, in order, one row per line: handy when rows have scrolled away.
     const std::string& History() const { return history_; }
 
 private:
+    // Where row or column n (counted from 1) sits in the cells.
+    static std::size_t Index(int n) { return static_cast<std::size_t>(n - 1); }
+
     std::array<std::array<Cell, kColumns>, kRows> cells_{};
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
@@ -62,6 +68,7 @@ private:
     std::size_t nextKey_ = 0;
     std::string history_;
     int lastHistoryRow_ = 0;
+    int lastHistoryColumn_ = 0;
 };
 
 class FakeSpeaker : public Speaker {

@@ -13,6 +13,7 @@
 
 #include "platform/linux_signals.h"
 #include "platform/serial_port.h"
+#include "tests/support/descriptor_io.h"
 
 // What the tests of the Linux lines share: the caller's end of a descriptor, and the door's
 // signal handling for one test.
@@ -39,22 +40,6 @@ inline std::string Pattern(std::size_t size) {
         bytes[i] = static_cast<char>(i % 251);
     }
     return bytes;
-}
-
-inline void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        pollfd room{fd, POLLOUT, 0};
-        if (poll(&room, 1, kGiveUpMs) <= 0) {
-            return;
-        }
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        }
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
 }
 
 // Up to count bytes; fewer when nothing more comes within waitMs.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/upper_case.h"
+
 namespace quivex::reference {
 
 inline constexpr std::string_view ReferenceSoundCodes = "01230120022455012623010202";
@@ -18,11 +20,9 @@ inline std::string ReferenceSoundKey(std::string_view text) {
     std::string key;
     char previous = '\0';
     for (char byte : text) {
-        if (byte >= 'a' && byte <= 'z') {
-            byte = static_cast<char>(byte - 32);
-        }
+        byte = UpperCaseByte(byte);
         if (byte >= 'A' && byte <= 'Z') {
-            byte = ReferenceSoundCodes[byte - 'A'];
+            byte = ReferenceSoundCodes[static_cast<std::size_t>(byte - 'A')];
             if (byte != '0' && byte != previous) {
                 key += byte;
             }

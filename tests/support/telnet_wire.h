@@ -59,7 +59,7 @@ inline std::size_t CommandLength(std::string_view wire, std::size_t at) {
     }
     std::size_t end = at + 2;
     while (end + 1 < wire.size() && !(wire[end] == kIac && wire[end + 1] == kSe)) {
-        end += wire[end] == kIac ? 2 : 1;
+        end += wire[end] == kIac ? 2U : 1U;
     }
     return std::min(end + 2, wire.size()) - at;
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+// Fields of the fixed-size records of the boards' flat user bases, all little-endian.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quivex::import {
+
+inline std::uint8_t ByteAt(std::string_view record, std::size_t offset) {
+    return static_cast<std::uint8_t>(record[offset]);
+}
+
+inline std::uint16_t WordAt(std::string_view record, std::size_t offset) {
+    return static_cast<std::uint16_t>(ByteAt(record, offset) | ByteAt(record, offset + 1) << 8);
+}
+
+inline std::uint32_t LongAt(std::string_view record, std::size_t offset) {
+    return WordAt(record, offset) | static_cast<std::uint32_t>(WordAt(record, offset + 2)) << 16;
+}
+
+// Where a field of a record lies.
+struct FieldSpan {
+    std::size_t offset;
+    std::size_t width;  // of a Pascal String[width], its characters without the length byte
+};
+
+// A text field that ends at its first `end` byte, or fills its span.
+inline std::string_view TextField(std::string_view record, FieldSpan span, char end) {
+    const std::string_view field = record.substr(span.offset, span.width);
+    return field.substr(0, field.find(end));
+}
+
+// A Pascal String[width]: a length byte, then that many characters (never more than width).
+inline std::string_view PascalString(std::string_view record, FieldSpan span) {
+    const std::size_t length = ByteAt(record, span.offset);
+    return record.substr(span.offset + 1, length < span.width ? length : span.width);
+}
+
+}  // namespace quivex::import
