@@ -23,6 +23,8 @@ constexpr unsigned char kWont = 252;
 constexpr unsigned char kWill = 251;
 constexpr unsigned char kSubnegotiation = 250;
 constexpr char kSubnegotiationEnd[] = "\xff\xf0";
+constexpr unsigned char kEchoOption = 1;
+constexpr unsigned char kSuppressGoAheadOption = 3;
 
 sockaddr_in Loopback(int port) {
     sockaddr_in address{};
@@ -196,11 +198,15 @@ void RawTelnetClient::TakeData(std::string& into) {
             if (at + 2 == network_.size()) {
                 break;
             }
-            // Nothing is agreed to; a refusal of a refusal would never end.
+            // As a terminal's client: the server may echo and drop go-aheads (telnetd then leaves
+            // the terminal's echo off, where a refusal has it turn echo on under the door at a
+            // moment of its own); nothing else is agreed to, and a refusal is never answered.
+            const auto option = static_cast<unsigned char>(network_[at + 2]);
             if (command == kDo) {
                 answers += Answer(kWont, network_[at + 2]);
             } else if (command == kWill) {
-                answers += Answer(kDont, network_[at + 2]);
+                const bool wanted = option == kEchoOption || option == kSuppressGoAheadOption;
+                answers += Answer(wanted ? kDo : kDont, network_[at + 2]);
             }
             at += 3;
         } else if (command == kSubnegotiation) {
