@@ -235,18 +235,6 @@ const BoardCase& BoardNamed(std::string_view name) {
     throw std::invalid_argument("no board " + std::string(name));
 }
 
-// 23 users, of whom all but the tenth have a level of 0 or more: "#0+" lists 22 of them, a page
-// and one line.
-std::vector<TestUser> BoardUsers() {
-    std::vector<TestUser> users;
-    for (int i = 1; i <= 23; ++i) {
-        const std::string number = std::to_string(i);
-        users.push_back({"CALLER " + number, "HANDLE " + number, "CITY " + number, "02-03-26",
-                         static_cast<std::int16_t>(i == 10 ? -7 : 100 + i)});
-    }
-    return users;
-}
-
 std::vector<CallerStep> SearchPageAndQuit(const std::string& enter) {
     return WithEnter(
         {{"", kLongPrompt}, {"#0+\r", kMorePrompt}, {"y\r", kLongPrompt}, {"q\r", kQuitFarewell}},
@@ -374,7 +362,7 @@ class E2eBoards : public ::testing::TestWithParam<BoardCase> {};
 
 TEST_P(E2eBoards, ASearchAPagePauseAndQuitReachTheCallerAsUnderTribbsSys) {
     const BoardCase& row = GetParam();
-    const std::vector<TestUser> users = BoardUsers();
+    const std::vector<TestUser> users = TwentyThreeCallers();
     const std::string expected = TribbsSysTranscript(row.values, users, SearchPageAndQuit("\r"));
     ASSERT_NE(expected.find(kQuitFarewell + row.values.board), std::string::npos) << expected;
 
@@ -436,7 +424,7 @@ std::string DoubledFF(std::string_view text) {
 
 TEST(E2eTelnetCaller, NegotiationAmongTheKeysIsTakenOutAndA0xFFInANameIsDoubledOnTheWire) {
     const BoardCase& row = BoardNamed("WwivDefaultSocket");  // the raw client socket
-    std::vector<TestUser> users = BoardUsers();
+    std::vector<TestUser> users = TwentyThreeCallers();
     const TestUser jorgen{"J\xFFRGEN SMITH", "J\xFFRG", "BERLIN", "02-03-26", 40};
     users.push_back(jorgen);
     const std::string expected = TribbsSysTranscript(
@@ -494,7 +482,7 @@ TEST_P(E2eSocketHangUp, EndsWithinASecondWithoutAFarewellAndLogsTheCarrierLost) 
     const SocketHangUp& hangUp = GetParam();
     TempBoard logFolder;
     const fs::path log = logFolder.Folder() / "quivex.log";
-    BoardSession session(BoardNamed(hangUp.board), BoardUsers(), {{"QUIVEX_LOG", log.string()}},
+    BoardSession session(BoardNamed(hangUp.board), TwentyThreeCallers(), {{"QUIVEX_LOG", log.string()}},
                          SysopScreen::kOnTerminal);
     PtySession& door = session.Door();
     ASSERT_TRUE(Play(session.Caller(), {{"", kLongPrompt}, {"smi", "smi"}})) << door.Dump();
@@ -539,7 +527,7 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
     const BoardCase& row = BoardNamed("WwivDefaultSocket");
     TempBoard logFolder;
     const fs::path log = logFolder.Folder() / "quivex.log";
-    BoardSession session(row, BoardUsers(), {{"QUIVEX_LOG", log.string()}});
+    BoardSession session(row, TwentyThreeCallers(), {{"QUIVEX_LOG", log.string()}});
     ASSERT_TRUE(Play(session.Caller(), SearchPageAndQuit(row.enter))) << session.Door().Dump();
     ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
 
@@ -571,7 +559,7 @@ class E2eUnwritableLog : public ::testing::TestWithParam<UnwritableLog> {};
 TEST_P(E2eUnwritableLog, LeavesTheCallersBytesExactlyAsWithoutALog) {
     const BoardCase& row = BoardNamed("WwivDefaultSocket");
     const auto session = [&row](const Environment& environment) {
-        BoardSession run(row, BoardUsers(), environment);
+        BoardSession run(row, TwentyThreeCallers(), environment);
         EXPECT_TRUE(Play(run.Caller(), SearchPageAndQuit(row.enter))) << run.Door().Dump();
         EXPECT_EQ(run.Door().WaitForExit(), ExitStatus::Exited(0)) << run.Door().Dump();
         return run.ReceivedToEnd();

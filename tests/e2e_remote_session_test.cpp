@@ -53,15 +53,9 @@ const CallerStyle kPlain{.name = "Plain",
                          .rubout = "<",
                          .enter = "\r"};
 
-// 23 users, of whom all but the tenth have a level of 0 or more; the fifth is out, the seventh
-// deleted, the third has a PC character in the name.
+// The 23 callers, the fifth out, the seventh deleted, the third with a PC character in the name.
 std::vector<TestUser> BoardUsers() {
-    std::vector<TestUser> users;
-    for (int i = 1; i <= 23; ++i) {
-        const std::string number = std::to_string(i);
-        users.push_back({"CALLER " + number, "HANDLE " + number, "CITY " + number, "02-03-26",
-                         static_cast<std::int16_t>(i == 10 ? -7 : 100 + i)});
-    }
+    std::vector<TestUser> users = TwentyThreeCallers();
     users[4].outFlag = 1;
     users[6].delFlag = 1;
     users[2].name = "M\x81LLER 3";  // a PC character, passed to the caller as it stands

@@ -35,6 +35,18 @@ inline std::string UsersFileBytes(const std::vector<TestUser>& users) {
     return bytes;
 }
 
+// 23 numbered users, CALLER n with HANDLE n from CITY n, all but the tenth (level -7) of a level
+// of 0 or more: "#0+" lists 22 of them, a page and one line.
+inline std::vector<TestUser> TwentyThreeCallers() {
+    std::vector<TestUser> users;
+    for (int i = 1; i <= 23; ++i) {
+        const std::string number = std::to_string(i);
+        users.push_back({"CALLER " + number, "HANDLE " + number, "CITY " + number, "02-03-26",
+                         static_cast<std::int16_t>(i == 10 ? -7 : 100 + i)});
+    }
+    return users;
+}
+
 // Lines joined with carriage return + line feed, each line ended.
 inline std::string DosLines(const std::vector<std::string>& lines) {
     std::string text;
