@@ -482,8 +482,8 @@ TEST_P(E2eSocketHangUp, EndsWithinASecondWithoutAFarewellAndLogsTheCarrierLost) 
     const SocketHangUp& hangUp = GetParam();
     TempBoard logFolder;
     const fs::path log = logFolder.Folder() / "quivex.log";
-    BoardSession session(BoardNamed(hangUp.board), TwentyThreeCallers(), {{"QUIVEX_LOG", log.string()}},
-                         SysopScreen::kOnTerminal);
+    BoardSession session(BoardNamed(hangUp.board), TwentyThreeCallers(),
+                         {{"QUIVEX_LOG", log.string()}}, SysopScreen::kOnTerminal);
     PtySession& door = session.Door();
     ASSERT_TRUE(Play(session.Caller(), {{"", kLongPrompt}, {"smi", "smi"}})) << door.Dump();
     ASSERT_TRUE(door.WaitForText(std::string(kLongPrompt) + "smi")) << door.Dump();
