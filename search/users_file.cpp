@@ -10,8 +10,10 @@ namespace {
 
 // The scan walks the file from its end; records are fetched a block at a time, in that order,
 // so a search costs a read call per block rather than per record. A block serves only the walk
-// it was read for: any request that is not below the last one reads the file afresh.
-constexpr std::int32_t kRecordsPerBlock = 128;
+// it was read for: any request that is not below the last one reads the file afresh. 256 KiB
+// stays in the processor's cache while it is matched, and is large enough that the calls cost
+// next to nothing beside the copying of the bytes.
+constexpr std::int32_t kRecordsPerBlock = 1024;
 
 }  // namespace
 
@@ -34,11 +36,13 @@ void UsersFile::CloseUsersFile() {
 // held as missing, not as a failure.
 void UsersFile::LoadBlockEndingAt(std::int32_t n) {
     const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
-    block_.resize(static_cast<std::size_t>(n - first + 1));
+    // Sized once: a shorter block uses its front, so no search clears the room again.
+    block_.resize(static_cast<std::size_t>(std::min(kRecordsPerBlock, recordCount_)));
     auto* into = reinterpret_cast<std::uint8_t*>(block_.data());
     blockFirst_ = 0;
-    const std::size_t read = file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize,
-                                           into, block_.size() * kRecordSize);
+    const std::size_t wanted = static_cast<std::size_t>(n - first + 1) * kRecordSize;
+    const std::size_t read =
+        file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, into, wanted);
     blockHeld_ = static_cast<std::int32_t>(read / kRecordSize);
     blockFirst_ = first;
 }
