@@ -1,5 +1,6 @@
 #include "matching/sound_key.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -74,6 +75,54 @@ void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count) 
         }
     }
     count = written;
+}
+
+bool SoundKeyEquals(std::string_view text, std::string_view key) {
+    std::size_t written = 0;
+    char previous = '\0';
+    for (const char byte : text) {
+        const auto value = static_cast<unsigned char>(byte);
+        const char coded = CodedBytes[value];
+        if (WritesCode[value] != 0 && coded != previous) {
+            if (written == key.size() || key[written] != coded) {
+                return false;
+            }
+            if (++written == static_cast<std::size_t>(MaxCount)) {
+                break;
+            }
+        }
+        previous = coded;
+    }
+    return written == key.size();
+}
+
+SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()) {
+    for (std::size_t i = std::min(key.size(), kLeadingBytes); i-- > 0;) {
+        leadingDigits_ = leadingDigits_ << 8 | static_cast<unsigned char>(key[i]);
+    }
+}
+
+// The first bytes are coded as SoundKey codes them, without a branch: the processor cannot
+// foresee which of them write a digit. A text no longer than they are has its whole key seen.
+bool SoundKeyStart::RulesOut(std::string_view text) const {
+    std::uint32_t expected = leadingDigits_;  // the next digit in the low byte
+    std::uint32_t differs = 0;
+    std::size_t written = 0;
+    char previous = '\0';
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < kLeadingBytes; ++i) {
+        // A NUL in place of the bytes past the text's end writes nothing.
+        const auto value = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        const char coded = CodedBytes[value];
+        const auto writes = static_cast<std::uint32_t>(WritesCode[value]) &
+                            static_cast<std::uint32_t>(coded != previous);
+        differs |= writes & static_cast<std::uint32_t>(static_cast<char>(expected) != coded);
+        expected >>= 8 * writes;
+        written += writes;
+        previous = coded;
+    }
+    const bool wholeKeySeen = text.size() <= kLeadingBytes;
+    return differs != 0 || (wholeKeySeen && written != keyLength_);
 }
 
 }  // namespace quivex

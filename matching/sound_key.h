@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -13,5 +14,26 @@ inline constexpr std::string_view SoundCodes = "01230120022455012623010202";
 // text's. count: 0 for empty text (buffer untouched), -1 when sizes differ (buffer untouched).
 // A key longer than 32767 digits is cut there, as count cannot hold more.
 void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count);
+
+// Whether the key SoundKey makes of `text` is `key`, found digit by digit up to the first that
+// differs, with no key made.
+bool SoundKeyEquals(std::string_view text, std::string_view key);
+
+// The first digits of one sound key, to tell at little cost that a text has another key: the
+// search asks it of every record, so that most of them need no key of their own.
+class SoundKeyStart {
+public:
+    explicit SoundKeyStart(std::string_view key);
+    // True when the digits that the first bytes of `text` code to show that SoundKey's key of it
+    // is not the key given; false proves nothing.
+    bool RulesOut(std::string_view text) const;
+
+private:
+    static constexpr std::size_t kLeadingBytes = 4;
+
+    std::uint32_t leadingDigits_ =
+        0;  // the first in the low byte; 0, which no code is, past the end
+    std::size_t keyLength_;
+};
 
 }  // namespace quivex
