@@ -6,6 +6,8 @@
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
+#include "matching/sound_key.h"
+#include "search/field_sieve.h"
 #include "text/number_rules.h"
 #include "text/run_time_error.h"
 #include "text/upper_case.h"
@@ -18,16 +20,15 @@ constexpr std::size_t kNameWidth = 21;
 constexpr std::size_t kAliasWidth = 21;
 constexpr std::size_t kCityWidth = 21;
 constexpr std::size_t kLastCallWidth = 8;
-constexpr std::int16_t kMatchingScore = 75;
-constexpr std::size_t kShortestContainedText = 3;
 constexpr char kMorePrompt[] = "More[Y/n]?";
 constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
 
-// The query's upper-cased text, prepared once per scan rather than once per record.
+// The query's upper-cased text and its sieve, prepared once per scan rather than once per record.
 struct PreparedQuery {
     const SearchQuery& query;
     std::string upperText;
     ScoreCeiling ceiling{upperText};
+    FieldSieve sieve{query.key, upperText};
     double number = 0;
 };
 
@@ -42,6 +43,10 @@ bool SecurityMatches(const PreparedQuery& prepared, const UserRecord& record) {
 }
 
 bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+    const FieldChances chances = prepared.sieve.Chances(record, prepared.query.fieldPos);
+    if (!chances.Any()) {
+        return false;
+    }
     const std::string_view field = FieldText(record, prepared.query.fieldPos);
     std::array<char, kRecordSize> upper;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -49,16 +54,15 @@ bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) 
     }
     const std::string_view upperField(upper.data(), field.size());
 
-    std::array<char, kRecordSize> keyBuffer;
-    if (KeyIn(upperField, keyBuffer) == prepared.query.key) {
+    if (chances.key && SoundKeyEquals(upperField, prepared.query.key)) {
         stop = true;
         return true;
     }
-    if (prepared.upperText.size() >= kShortestContainedText &&
+    if (chances.containment && prepared.upperText.size() >= kShortestContainedText &&
         upperField.find(prepared.upperText) != std::string_view::npos) {
         return true;
     }
-    if (!prepared.ceiling.CanReach(upperField, kMatchingScore)) {
+    if (!chances.score || !prepared.ceiling.CanReach(upperField, kMatchingScore)) {
         return false;  // no arrangement of the shared letters could score enough
     }
     std::int16_t score = 0;
