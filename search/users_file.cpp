@@ -51,16 +51,13 @@ std::string UsersFile::Where(std::int32_t n) const {
     return path_ + " record " + std::to_string(n);
 }
 
-const UserRecord* UsersFile::ReadRecord(std::int32_t n) {
+const UserRecord* UsersFile::ReadRecordAfresh(std::int32_t n) {
     if (n < 1 || n > recordCount_) {
         throw RunTimeError("no such user record");
     }
-    if (blockFirst_ == 0 || n < blockFirst_ || n >= lastRequested_) {
-        LoadBlockEndingAt(n);
-    }
+    LoadBlockEndingAt(n);
     lastRequested_ = n;
-    const std::int32_t index = n - blockFirst_;
-    return index < blockHeld_ ? &block_[static_cast<std::size_t>(index)] : nullptr;
+    return HeldRecord(n);
 }
 
 }  // namespace quivex
