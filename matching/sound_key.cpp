@@ -46,6 +46,26 @@ char Select(int take, char replacement, char current) {
     return static_cast<char>(current ^ ((current ^ replacement) & -take));
 }
 
+constexpr std::size_t kCodes = 6;  // the codes 1 to 6 that a key is made of
+
+// What a byte is to the start of a key: 0 for a separator (a vowel, H, W, Y or a byte that is
+// neither a letter nor one of the digits 1 to 6), 1 to 6 for a letter with that code, 7 to 12 for
+// the digits 1 to 6, which write nothing but keep a letter of their code after them from writing.
+constexpr std::array<std::uint8_t, 256> MakeByteKinds() {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (IsLetter(value)) {
+            kinds[byte] = static_cast<std::uint8_t>(CodedBytes[byte] - '0');
+        } else if (value >= '1' && value <= '6') {
+            kinds[byte] = static_cast<std::uint8_t>(kCodes + value - '0');
+        }
+    }
+    return kinds;
+}
+
+constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
+
 }  // namespace
 
 void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count) {
@@ -96,33 +116,53 @@ bool SoundKeyEquals(std::string_view text, std::string_view key) {
     return written == key.size();
 }
 
+// The bytes lead from state to state with no branch on them, which the processor could not
+// foresee.
 SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()) {
-    for (std::size_t i = std::min(key.size(), kLeadingBytes); i-- > 0;) {
-        leadingDigits_ = leadingDigits_ << 8 | static_cast<unsigned char>(key[i]);
+    for (std::size_t state = 0; state < kStates; ++state) {
+        for (std::size_t kind = 0; kind < kByteKinds; ++kind) {
+            next_[state * kByteKinds + kind] =
+                static_cast<std::uint8_t>(NextState(state, kind, key));
+        }
     }
 }
 
-// The first bytes are coded as SoundKey codes them, without a branch: the processor cannot
-// foresee which of them write a digit. A text no longer than they are has its whole key seen.
+std::size_t SoundKeyStart::StateOf(std::size_t written, std::size_t previous) {
+    return written * kPreviousValues + previous;
+}
+
+// The state after a byte of `kind`, as SoundKey codes it: kDiffers keeps every byte; past the
+// digits looked at, the key's own length decides.
+std::size_t SoundKeyStart::NextState(std::size_t state, std::size_t kind, std::string_view key) {
+    if (state == kDiffers) {
+        return state;
+    }
+    const std::size_t written = state / kPreviousValues;
+    const std::size_t previous = state % kPreviousValues;
+    if (kind == 0 || kind > kCodes) {
+        return StateOf(written, kind == 0 ? 0 : kind - kCodes);  // no digit written
+    }
+    if (kind == previous) {
+        return state;  // joined to the same code before it
+    }
+    if (written < std::min(key.size(), kLeadingBytes)) {
+        return key[written] == static_cast<char>('0' + kind) ? StateOf(written + 1, kind)
+                                                             : kDiffers;
+    }
+    return written < key.size() ? StateOf(written, kind) : kDiffers;
+}
+
+// A text no longer than the bytes looked at has had its whole key seen.
 bool SoundKeyStart::RulesOut(std::string_view text) const {
-    std::uint32_t expected = leadingDigits_;  // the next digit in the low byte
-    std::uint32_t differs = 0;
-    std::size_t written = 0;
-    char previous = '\0';
-#pragma GCC unroll 4
+    std::size_t state = 0;
+#pragma GCC unroll 5
     for (std::size_t i = 0; i < kLeadingBytes; ++i) {
         // A NUL in place of the bytes past the text's end writes nothing.
         const auto value = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-        const char coded = CodedBytes[value];
-        const auto writes = static_cast<std::uint32_t>(WritesCode[value]) &
-                            static_cast<std::uint32_t>(coded != previous);
-        differs |= writes & static_cast<std::uint32_t>(static_cast<char>(expected) != coded);
-        expected >>= 8 * writes;
-        written += writes;
-        previous = coded;
+        state = next_[state * kByteKinds + ByteKinds[value]];
     }
     const bool wholeKeySeen = text.size() <= kLeadingBytes;
-    return differs != 0 || (wholeKeySeen && written != keyLength_);
+    return state == kDiffers || (wholeKeySeen && state / kPreviousValues != keyLength_);
 }
 
 }  // namespace quivex

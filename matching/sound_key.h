@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,12 +29,23 @@ public:
     // is not the key given; false proves nothing.
     bool RulesOut(std::string_view text) const;
 
-private:
-    static constexpr std::size_t kLeadingBytes = 4;
+    static constexpr std::size_t kLeadingBytes = 5;  // the bytes of a text looked at
 
-    std::uint32_t leadingDigits_ =
-        0;  // the first in the low byte; 0, which no code is, past the end
+private:
+    // A separator, the six letter codes, the six digits that stand for them.
+    static constexpr std::size_t kByteKinds = 13;
+    // What the last byte left for the next to be compared with: a separator or a code.
+    static constexpr std::size_t kPreviousValues = 7;
+    // How many of the key's digits the bytes so far wrote, by previous value; and the last, after
+    // a digit the key does not have.
+    static constexpr std::size_t kStates = (kLeadingBytes + 1) * kPreviousValues + 1;
+    static constexpr std::size_t kDiffers = kStates - 1;
+
+    static std::size_t StateOf(std::size_t written, std::size_t previous);
+    static std::size_t NextState(std::size_t state, std::size_t kind, std::string_view key);
+
     std::size_t keyLength_;
+    std::array<std::uint8_t, kStates * kByteKinds> next_{};  // the state after a byte of a kind
 };
 
 }  // namespace quivex

@@ -181,20 +181,23 @@ struct KeyStartCase {
     bool ruledOut;
 };
 
-TEST(SoundKeyStart, RulesOutByTheDigitsOfTheFirstFourBytes) {
+TEST(SoundKeyStart, RulesOutByTheDigitsOfTheFirstFiveBytes) {
+    static_assert(SoundKeyStart::kLeadingBytes == 5, "the cases below look at five bytes");
     const KeyStartCase cases[] = {
         {"ROBERT", "6163", false},     // its own key
-        {"ROBERT", "5163", true},      // the R's digit differs
+        {"ROBERT", "5163", true},      // the first R's digit differs
         {"ROBERT", "6263", true},      // the B's digit differs
-        {"ROBERT", "6153", false},     // the first four bytes give 61: the rest is not looked at
-        {"ROBERT", "6", true},         // a key shorter than the digits already seen
-        {"HOWIE ROBERT", "1", false},  // no digit in the first four bytes
+        {"ROBERT", "6153", true},      // the second R's digit differs
+        {"ROBERT", "6164", false},     // ROBER gives 616: the T is not looked at
+        {"ROBERT", "61", true},        // a key shorter than the digits already seen
+        {"HOWIE ROBERT", "1", false},  // no digit in the first five bytes
         {"BOB", "11", false},          // a short text: its whole key, which is 11
         {"BOB", "1", true},
         {"BOB", "111", true},
         {"", "", false},
         {"", "1", true},
         {"1B", "1", true},  // the digit 1 keeps the B from writing
+        {"B1BB", "1", false},
     };
     for (const KeyStartCase& c : cases) {
         EXPECT_EQ(SoundKeyStart(c.key).RulesOut(c.text), c.ruledOut) << c.text << " / " << c.key;
@@ -216,7 +219,7 @@ TEST(SoundKeyEquals, AgreesWithPlainCodingOnRandomTexts) {
             const bool ruledOut = SoundKeyStart(key).RulesOut(text);
             ASSERT_TRUE(!ruledOut || !equal) << text << " / " << key;
             // A text no longer than the bytes looked at shows its whole key.
-            if (text.size() <= 4) {
+            if (text.size() <= SoundKeyStart::kLeadingBytes) {
                 ASSERT_EQ(ruledOut, !equal) << text << " / " << key;
             }
         }
