@@ -683,7 +683,8 @@ struct SizeResult {
     std::int32_t records = 0;
     double plainReadMs = 0;
     double readAndSumMs = 0;
-    // The search that ends at once first, then the walking searches.
+    // The walking searches, then the one that ends at once: it comes last in the door's run, so
+    // that what the door does only for a session's first search is not taken for a search's own.
     std::vector<SearchTimes> searches;
     double startUpMs = 0;
     long peakKib = 0;
@@ -691,10 +692,10 @@ struct SizeResult {
 
 void TimeInProcess(const fs::path& board, int repeats, SizeResult& result) {
     InProcessSession session(board);
-    result.searches.push_back({SearchEndingAtOnce(session.Users()), {}});
     for (const BenchSearch& search : kWalkingSearches) {
         result.searches.push_back({search, {}});
     }
+    result.searches.push_back({SearchEndingAtOnce(session.Users()), {}});
     for (SearchTimes& times : result.searches) {
         const quivex::SearchQuery query = QueryOf(times.search);
         times.outcome = CountListing(session.Users(), query);
@@ -763,7 +764,7 @@ void PrintSearchRow(const SizeResult& result, const SearchTimes& times) {
                 static_cast<long long>(times.outcome.listed));
     PrintCost(result, times.inProcessMs);
     std::printf(" | %9.3f |", times.doorMs);
-    const SearchTimes& atOnce = result.searches.front();
+    const SearchTimes& atOnce = result.searches.back();
     if (&times == &atOnce) {
         std::printf(" %10s\n", "-");
         return;
@@ -780,8 +781,9 @@ void PrintSize(const SizeResult& result) {
     PrintTableHead();
     PrintFloorRow(result, "plain read (as cat)", result.plainReadMs);
     PrintFloorRow(result, "read + sum", result.readAndSumMs);
-    for (const SearchTimes& times : result.searches) {
-        PrintSearchRow(result, times);
+    PrintSearchRow(result, result.searches.back());
+    for (std::size_t s = 0; s + 1 < result.searches.size(); ++s) {
+        PrintSearchRow(result, result.searches[s]);
     }
     std::printf("door start-up to first prompt: %.2f ms; peak RSS of the door: %.1f MiB\n",
                 result.startUpMs, static_cast<double>(result.peakKib) / 1024.0);
