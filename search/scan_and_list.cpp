@@ -42,11 +42,9 @@ bool SecurityMatches(const PreparedQuery& prepared, const UserRecord& record) {
            (query.lessThan && less);
 }
 
-bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
-    const FieldChances chances = prepared.sieve.Chances(record, prepared.query.fieldPos);
-    if (!chances.Any()) {
-        return false;
-    }
+// The three tests in turn, each only when the sieve found that the field could pass it.
+bool PassesATest(PreparedQuery& prepared, const UserRecord& record, const FieldChances& chances,
+                 bool& stop) {
     const std::string_view field = FieldText(record, prepared.query.fieldPos);
     std::array<char, kRecordSize> upper;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -68,6 +66,12 @@ bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) 
     std::int16_t score = 0;
     MatchScore(prepared.upperText, upperField, score);
     return score >= kMatchingScore;
+}
+
+// Kept this small so that it joins the scan's loop: the sieve rules out most records.
+bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+    const FieldChances chances = prepared.sieve.Chances(record, prepared.query.fieldPos);
+    return chances.Any() && PassesATest(prepared, record, chances, stop);
 }
 
 bool Matches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
