@@ -118,7 +118,7 @@ bool SoundKeyEquals(std::string_view text, std::string_view key) {
 
 // The bytes lead from state to state with no branch on them, which the processor could not
 // foresee.
-SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()) {
+SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()), kinds_(ByteKinds) {
     for (std::size_t state = 0; state < kStates; ++state) {
         for (std::size_t kind = 0; kind < kByteKinds; ++kind) {
             next_[state * kByteKinds + kind] =
@@ -150,19 +150,6 @@ std::size_t SoundKeyStart::NextState(std::size_t state, std::size_t kind, std::s
                                                              : kDiffers;
     }
     return written < key.size() ? StateOf(written, kind) : kDiffers;
-}
-
-// A text no longer than the bytes looked at has had its whole key seen.
-bool SoundKeyStart::RulesOut(std::string_view text) const {
-    std::size_t state = 0;
-#pragma GCC unroll 5
-    for (std::size_t i = 0; i < kLeadingBytes; ++i) {
-        // A NUL in place of the bytes past the text's end writes nothing.
-        const auto value = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-        state = next_[state * kByteKinds + ByteKinds[value]];
-    }
-    const bool wholeKeySeen = text.size() <= kLeadingBytes;
-    return state == kDiffers || (wholeKeySeen && state / kPreviousValues != keyLength_);
 }
 
 }  // namespace quivex

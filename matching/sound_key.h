@@ -27,7 +27,18 @@ public:
     explicit SoundKeyStart(std::string_view key);
     // True when the digits that the first bytes of `text` code to show that SoundKey's key of it
     // is not the key given; false proves nothing.
-    bool RulesOut(std::string_view text) const;
+    bool RulesOut(std::string_view text) const {
+        std::size_t state = 0;
+#pragma GCC unroll 5
+        for (std::size_t i = 0; i < kLeadingBytes; ++i) {
+            // A NUL in place of the bytes past the text's end writes nothing.
+            const auto value = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+            state = next_[state * kByteKinds + kinds_[value]];
+        }
+        // A text no longer than the bytes looked at has had its whole key seen.
+        const bool wholeKeySeen = text.size() <= kLeadingBytes;
+        return state == kDiffers || (wholeKeySeen && state / kPreviousValues != keyLength_);
+    }
 
     static constexpr std::size_t kLeadingBytes = 5;  // the bytes of a text looked at
 
@@ -45,6 +56,7 @@ private:
     static std::size_t NextState(std::size_t state, std::size_t kind, std::string_view key);
 
     std::size_t keyLength_;
+    std::array<std::uint8_t, 256> kinds_;                    // the kind of every byte
     std::array<std::uint8_t, kStates * kByteKinds> next_{};  // the state after a byte of a kind
 };
 
