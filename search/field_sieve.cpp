@@ -13,14 +13,16 @@ std::uint32_t LowBits(std::size_t count) {
     return (std::uint32_t{1} << count) - 1;
 }
 
-// The text's first two bytes side by side, at a place that leaves room for the rest of it.
+// The text's first two bytes side by side, at a place that leaves room for the rest of it. A
+// field too short for the text has no such place, which needs no branch on its length.
 bool MayContain(const ByteBlock& upper, std::size_t length, std::string_view text) {
-    if (text.size() < kShortestContainedText || length < text.size()) {
+    if (text.size() < kShortestContainedText) {
         return false;
     }
+    const std::uint32_t places = length >= text.size() ? LowBits(length - text.size() + 1) : 0;
     const std::uint32_t pairs = upper.Holding(static_cast<std::uint8_t>(text[0])) &
                                 upper.Holding(static_cast<std::uint8_t>(text[1])) >> 1;
-    return (pairs & LowBits(length - text.size() + 1)) != 0;
+    return (pairs & places) != 0;
 }
 
 // Every run of the score pairs equal bytes, so no score is higher than the field's bytes that
@@ -66,6 +68,19 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
     return {!keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length}),
             MayContain(upper, length, text_),
             MayScore(upper, length, textBytes_, neededShared_[length])};
+}
+
+// One loop over the records, most of which a text search passes over here and no further; it
+// is flattened, Chances and all it calls taken into it, so that no call is made per record and
+// the query's data stays at hand.
+[[gnu::flatten]] std::size_t FieldSieve::RuledOutAtEnd(std::span<const UserRecord> records,
+                                                       int fieldPos) const {
+    std::size_t ruledOut = 0;
+    while (ruledOut < records.size() &&
+           !Chances(records[records.size() - 1 - ruledOut], fieldPos).Any()) {
+        ++ruledOut;
+    }
+    return ruledOut;
 }
 
 // More than any field in the block has when no number would do.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ public:
     // The tests the field at fieldPos could pass; all of them when the field does not end
     // within the block, which leaves the decision (and any error) to the tests themselves.
     FieldChances Chances(const UserRecord& record, int fieldPos) const;
+    // How many records at the end of `records`, counted from the last, can pass no test.
+    std::size_t RuledOutAtEnd(std::span<const UserRecord> records, int fieldPos) const;
 
 private:
     std::size_t FewestSharedToScore(std::size_t length) const;

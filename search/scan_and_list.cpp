@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "matching/match_score.h"
@@ -106,6 +107,60 @@ void ShowHeader(Screens& screens) {
     screens.ShowLine(Style::kPrompt, kColumnHeader);
 }
 
+// The scan's way through the file, from the last record to the first, a block at a time. In a
+// text search the records the sieve rules out are passed over in runs, as most of them are.
+class RecordWalk {
+public:
+    RecordWalk(UsersFile& users, const PreparedQuery& prepared)
+        : users_(users), prepared_(prepared), next_(users.RecordCount()) {}
+
+    // The next record that may match, nullptr for one the file no longer holds, and its number;
+    // false when the walk has passed the first record.
+    bool Next(std::int32_t& number, const UserRecord*& record) {
+        while (next_ >= 1) {
+            if (held_.empty()) {
+                held_ = users_.RecordsUpTo(next_);
+                if (held_.empty()) {
+                    return Take(number, record, nullptr);
+                }
+            }
+            PassOverRuledOut();
+            if (!held_.empty()) {
+                const UserRecord* last = &held_.back();
+                held_ = held_.first(held_.size() - 1);
+                return Take(number, record, last);
+            }
+        }
+        return false;
+    }
+
+    std::int32_t RecordsRead() const { return read_; }
+
+private:
+    void PassOverRuledOut() {
+        if (prepared_.query.secSearch) {
+            return;
+        }
+        const std::size_t passed = prepared_.sieve.RuledOutAtEnd(held_, prepared_.query.fieldPos);
+        held_ = held_.first(held_.size() - passed);
+        next_ -= static_cast<std::int32_t>(passed);
+        read_ += static_cast<std::int32_t>(passed);
+    }
+
+    bool Take(std::int32_t& number, const UserRecord*& record, const UserRecord* taken) {
+        number = next_--;
+        record = taken;
+        ++read_;
+        return true;
+    }
+
+    UsersFile& users_;
+    const PreparedQuery& prepared_;
+    std::int32_t next_;                 // the number of the next record to look at
+    std::int32_t read_ = 0;             // records looked at so far, passed over or not
+    std::span<const UserRecord> held_;  // the block's records still to look at, ending with next_
+};
+
 // True when the caller wants no more.
 bool PagePause(CallerTerminal& terminal, SessionLog& log) {
     const std::string answer = terminal.AskLine({kMorePrompt, kMoreKeyboardPrompt});
@@ -152,12 +207,13 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     bool stop = false;
     std::int16_t pageLineCounter = 0;  // result lines shown since the last page pause
     ShowHeader(terminal.screens);
-    for (std::int32_t number = users.RecordCount() + 1; number > 1 && !stop;) {
-        --number;
-        ++counts.recordsRead;
+    RecordWalk walk(users, prepared);
+    std::int32_t number = 0;
+    const UserRecord* record = nullptr;
+    while (!stop && walk.Next(number, record)) {
         const std::optional<std::string> line =
             Naming([&] { return users.Where(number); },
-                   [&] { return MatchingLine(prepared, users.ReadRecord(number), stop); });
+                   [&] { return MatchingLine(prepared, record, stop); });
         if (!line) {
             continue;
         }
@@ -170,6 +226,7 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
             }
         }
     }
+    counts.recordsRead = walk.RecordsRead();
     return counts;
 }
 

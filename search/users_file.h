@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ public:
             return HeldRecord(n);
         }
         return ReadRecordAfresh(n);
+    }
+    // The records of the block that holds record n, up to n, which is last: as ReadRecord gives
+    // them one by one, the records before n read along with it. Empty when the file no longer
+    // holds n; valid until the next read.
+    std::span<const UserRecord> RecordsUpTo(std::int32_t n) {
+        if (ReadRecord(n) == nullptr) {
+            return {};
+        }
+        return {block_.data(), static_cast<std::size_t>(n - blockFirst_ + 1)};
     }
     // The file and the record, for the reason of a failure.
     std::string Where(std::int32_t n) const;

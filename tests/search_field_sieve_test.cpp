@@ -206,6 +206,24 @@ TEST(FieldSieve, LeavesAFieldItCannotSeeToItsEndToTheTests) {
     }
 }
 
+// Counted from the last record, up to the first that could pass a test; one without its NUL is
+// never passed over, as the decision must meet it.
+TEST(FieldSieve, RulesOutTheRecordsAtTheEndThatCanPassNoTest) {
+    std::mt19937 rng(9);
+    const FieldSieve sieve(KeyOf("Smith"), "SMITH");
+    const UserRecord nobody = RecordWith(rng, kNamePos, "NOBODY", true);
+    const UserRecord smithers = RecordWith(rng, kNamePos, "SMITHERS", true);
+    const UserRecord aliasNobody = RecordWith(rng, kAliasPos, "NOBODY", true);
+    const UserRecord aliasUnended = RecordWith(rng, kAliasPos, std::string(56, 'N'), false);
+    const std::vector<UserRecord> records = {smithers, nobody, nobody, nobody};
+    EXPECT_EQ(sieve.RuledOutAtEnd(records, kNamePos), 3u);
+    EXPECT_EQ(sieve.RuledOutAtEnd(std::span(records).first(1), kNamePos), 0u);
+    EXPECT_EQ(sieve.RuledOutAtEnd(std::span(records).last(3), kNamePos), 3u);
+    EXPECT_EQ(sieve.RuledOutAtEnd({}, kNamePos), 0u);
+    const std::vector<UserRecord> withUnended = {aliasNobody, aliasUnended, aliasNobody};
+    EXPECT_EQ(sieve.RuledOutAtEnd(withUnended, kAliasPos), 1u);
+}
+
 // The whole decision, sieve and tests together, against the three tests done plainly.
 TEST(RecordMatches, DecidesAsThePlainTestsDo) {
     NearTexts texts(19840329);
