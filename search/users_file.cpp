@@ -23,6 +23,8 @@ void UsersFile::OpenUsersFile(platform::FileServices& files, const std::string& 
     const std::uint64_t records = file_->Size() / kRecordSize;
     recordCount_ = static_cast<std::int32_t>(
         std::min<std::uint64_t>(records, std::numeric_limits<std::int32_t>::max()));
+    // The room for a block is made here, once, rather than by the session's first search.
+    block_.resize(static_cast<std::size_t>(std::min(kRecordsPerBlock, recordCount_)));
 }
 
 void UsersFile::CloseUsersFile() {
@@ -36,8 +38,6 @@ void UsersFile::CloseUsersFile() {
 // held as missing, not as a failure.
 void UsersFile::LoadBlockEndingAt(std::int32_t n) {
     const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
-    // Sized once: a shorter block uses its front, so no search clears the room again.
-    block_.resize(static_cast<std::size_t>(std::min(kRecordsPerBlock, recordCount_)));
     auto* into = reinterpret_cast<std::uint8_t*>(block_.data());
     blockFirst_ = 0;
     const std::size_t wanted = static_cast<std::size_t>(n - first + 1) * kRecordSize;
