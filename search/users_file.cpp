@@ -51,13 +51,23 @@ std::string UsersFile::Where(std::int32_t n) const {
     return path_ + " record " + std::to_string(n);
 }
 
-const UserRecord* UsersFile::ReadRecordAfresh(std::int32_t n) {
+const UserRecord* UsersFile::ReadRecord(std::int32_t n) {
     if (n < 1 || n > recordCount_) {
         throw RunTimeError("no such user record");
     }
-    LoadBlockEndingAt(n);
+    if (blockFirst_ == 0 || n < blockFirst_ || n >= lastRequested_) {
+        LoadBlockEndingAt(n);
+    }
     lastRequested_ = n;
-    return HeldRecord(n);
+    const std::int32_t index = n - blockFirst_;
+    return index < blockHeld_ ? &block_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+std::span<const UserRecord> UsersFile::RecordsUpTo(std::int32_t n) {
+    if (ReadRecord(n) == nullptr) {
+        return {};
+    }
+    return {block_.data(), static_cast<std::size_t>(n - blockFirst_ + 1)};
 }
 
 }  // namespace quivex

@@ -23,33 +23,16 @@ public:
     std::int32_t RecordCount() const { return recordCount_; }
     // Record n, 1 <= n <= RecordCount(), as it is in the file now, or nullptr when the file has
     // been cut short under the door and no longer holds it; valid until the next read.
-    const UserRecord* ReadRecord(std::int32_t n) {
-        // The walk's next record is nearly always in the block at hand: that stays inline.
-        if (blockFirst_ != 0 && n >= blockFirst_ && n < lastRequested_) {
-            lastRequested_ = n;
-            return HeldRecord(n);
-        }
-        return ReadRecordAfresh(n);
-    }
+    const UserRecord* ReadRecord(std::int32_t n);
     // The records of the block that holds record n, up to n, which is last: as ReadRecord gives
     // them one by one, the records before n read along with it. Empty when the file no longer
     // holds n; valid until the next read.
-    std::span<const UserRecord> RecordsUpTo(std::int32_t n) {
-        if (ReadRecord(n) == nullptr) {
-            return {};
-        }
-        return {block_.data(), static_cast<std::size_t>(n - blockFirst_ + 1)};
-    }
+    std::span<const UserRecord> RecordsUpTo(std::int32_t n);
     // The file and the record, for the reason of a failure.
     std::string Where(std::int32_t n) const;
 
 private:
-    const UserRecord* ReadRecordAfresh(std::int32_t n);
     void LoadBlockEndingAt(std::int32_t n);
-    const UserRecord* HeldRecord(std::int32_t n) const {
-        const std::int32_t index = n - blockFirst_;
-        return index < blockHeld_ ? &block_[static_cast<std::size_t>(index)] : nullptr;
-    }
 
     std::unique_ptr<platform::InputFile> file_;
     std::string path_;
