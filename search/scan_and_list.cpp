@@ -69,7 +69,8 @@ bool PassesATest(PreparedQuery& prepared, const UserRecord& record, const FieldC
     return score >= kMatchingScore;
 }
 
-// Kept this small so that it joins the scan's loop: the sieve rules out most records.
+// The scan's walk has passed over most records the sieve rules out; for the others the sieve
+// tells which tests are worth their cost.
 bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
     const FieldChances chances = prepared.sieve.Chances(record, prepared.query.fieldPos);
     return chances.Any() && PassesATest(prepared, record, chances, stop);
