@@ -15,19 +15,19 @@ std::uint32_t LowBits(std::size_t count) {
 
 // The text's first two bytes side by side, at a place that leaves room for the rest of it. A
 // field too short for the text has no such place, which needs no branch on its length.
-bool MayContain(const ByteBlock& upper, std::size_t length, std::string_view text) {
-    if (text.size() < kShortestContainedText) {
+bool MayContain(const ByteBlock& upper, std::size_t length, std::size_t textLength,
+                const std::array<ByteBlock, 2>& textStart) {
+    if (textLength < kShortestContainedText) {
         return false;
     }
-    const std::uint32_t places = length >= text.size() ? LowBits(length - text.size() + 1) : 0;
-    const std::uint32_t pairs = upper.Holding(static_cast<std::uint8_t>(text[0])) &
-                                upper.Holding(static_cast<std::uint8_t>(text[1])) >> 1;
+    const std::uint32_t places = length >= textLength ? LowBits(length - textLength + 1) : 0;
+    const std::uint32_t pairs = upper.Holding(textStart[0]) & upper.Holding(textStart[1]) >> 1;
     return (pairs & places) != 0;
 }
 
 // Every run of the score pairs equal bytes, so no score is higher than the field's bytes that
 // occur in the text at all allow: `needed` of them, more than the field has when none would do.
-bool MayScore(const ByteBlock& upper, std::size_t length, std::string_view textBytes,
+bool MayScore(const ByteBlock& upper, std::size_t length, std::span<const ByteBlock> textBytes,
               std::size_t needed) {
     if (needed > length) {
         return false;
@@ -39,10 +39,15 @@ bool MayScore(const ByteBlock& upper, std::size_t length, std::string_view textB
 }  // namespace
 
 FieldSieve::FieldSieve(std::string_view key, std::string_view upperText)
-    : keyStart_(key), text_(upperText) {
+    : keyStart_(key), text_(upperText), textStart_{ByteBlock::Filled(0), ByteBlock::Filled(0)} {
+    for (std::size_t i = 0; i < std::min(textStart_.size(), upperText.size()); ++i) {
+        textStart_[i] = ByteBlock::Filled(static_cast<std::uint8_t>(upperText[i]));
+    }
+    std::string seen;
     for (const char byte : upperText) {
-        if (textBytes_.find(byte) == std::string::npos) {
-            textBytes_ += byte;
+        if (seen.find(byte) == std::string::npos) {
+            seen += byte;
+            textBytes_.push_back(ByteBlock::Filled(static_cast<std::uint8_t>(byte)));
         }
     }
     for (std::size_t length = 0; length < ByteBlock::kSize; ++length) {
@@ -66,7 +71,7 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
     // All three are worked out, rather than one until it says yes: which of them a record
     // passes cannot be foreseen, and a wrong guess of the processor costs more than the work.
     return {!keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length}),
-            MayContain(upper, length, text_),
+            MayContain(upper, length, text_.size(), textStart_),
             MayScore(upper, length, textBytes_, neededShared_[length])};
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "matching/sound_key.h"
 #include "records/user_record.h"
@@ -43,7 +44,8 @@ private:
 
     SoundKeyStart keyStart_;
     std::string text_;
-    std::string textBytes_;  // each byte of the text once
+    std::array<ByteBlock, 2> textStart_;  // blocks of the text's first two bytes, when it has them
+    std::vector<ByteBlock> textBytes_;    // a block of each byte of the text, each byte once
     // For each length of field, the fewest bytes it must share with the text to score enough.
     std::array<std::size_t, ByteBlock::kSize> neededShared_{};
 };

@@ -50,19 +50,20 @@ TEST(ByteBlock, FindsEveryByteAsAPlainLoopDoes) {
         const ByteBlock block(bytes.data());
         const ByteBlock upper = block.UpperCased();
         const Bytes upperBytes = PlainUpperCased(bytes);
-        std::string some;
+        std::vector<ByteBlock> some;
         std::uint32_t someBits = 0;
         for (int value = 0; value < 256; ++value) {
             const auto byte = static_cast<std::uint8_t>(value);
             ASSERT_EQ(block.Holding(byte), PlainHolding(bytes, byte)) << value;
+            ASSERT_EQ(block.Holding(ByteBlock::Filled(byte)), PlainHolding(bytes, byte)) << value;
             ASSERT_EQ(upper.Holding(byte), PlainHolding(upperBytes, byte)) << value;
             if (rng() % 16 == 0) {
-                some += static_cast<char>(byte);
+                some.push_back(ByteBlock::Filled(byte));
                 someBits |= PlainHolding(bytes, byte);
             }
         }
         ASSERT_EQ(block.HoldingAnyOf(some), someBits);
-        ASSERT_EQ(block.HoldingAnyOf(""), 0u);
+        ASSERT_EQ(block.HoldingAnyOf({}), 0u);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include <span>
 
 // QUIVEX_NO_SIMD builds the portable form, so that it can be tested where SSE2 exists.
 #if defined(__SSE2__) && !defined(QUIVEX_NO_SIMD)
@@ -23,12 +23,15 @@ public:
 
     // The 32 bytes from `bytes` on.
     explicit ByteBlock(const std::uint8_t* bytes);
+    // A block of one byte 32 times over: what the look-ups below take, made once for a search.
+    static ByteBlock Filled(std::uint8_t byte);
     // The same bytes with "a" to "z" upper-cased.
     ByteBlock UpperCased() const;
-    // Bit i is set when byte i is `byte`.
-    std::uint32_t Holding(std::uint8_t byte) const;
-    // Bit i is set when byte i is one of `bytes`.
-    std::uint32_t HoldingAnyOf(std::string_view bytes) const;
+    // Bit i is set when byte i is the byte that `filled` is filled with.
+    std::uint32_t Holding(const ByteBlock& filled) const;
+    std::uint32_t Holding(std::uint8_t byte) const { return Holding(Filled(byte)); }
+    // Bit i is set when byte i is one of the bytes the blocks are filled with.
+    std::uint32_t HoldingAnyOf(std::span<const ByteBlock> filled) const;
 
 private:
 #if defined(QUIVEX_TEXT_SSE2)
@@ -37,6 +40,8 @@ private:
     __m128i low_;
     __m128i high_;
 #else
+    ByteBlock() = default;
+
     std::array<std::uint8_t, kSize> bytes_;
 #endif
 };
@@ -56,21 +61,23 @@ inline ByteBlock ByteBlock::UpperCased() const {
     return {upperCased(low_), upperCased(high_)};
 }
 
-inline std::uint32_t ByteBlock::Holding(std::uint8_t byte) const {
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
-    const auto bits = [wanted](__m128i half) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(half, wanted)));
-    };
-    return bits(low_) | bits(high_) << kSize / 2;
+inline ByteBlock ByteBlock::Filled(std::uint8_t byte) {
+    const __m128i half = _mm_set1_epi8(static_cast<char>(byte));
+    return {half, half};
 }
 
-inline std::uint32_t ByteBlock::HoldingAnyOf(std::string_view bytes) const {
+inline std::uint32_t ByteBlock::Holding(const ByteBlock& filled) const {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low_, filled.low_))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high_, filled.high_)))
+               << kSize / 2;
+}
+
+inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) const {
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
-    for (const char byte : bytes) {
-        const __m128i wanted = _mm_set1_epi8(byte);
-        low = _mm_or_si128(low, _mm_cmpeq_epi8(low_, wanted));
-        high = _mm_or_si128(high, _mm_cmpeq_epi8(high_, wanted));
+    for (const ByteBlock& wanted : filled) {
+        low = _mm_or_si128(low, _mm_cmpeq_epi8(low_, wanted.low_));
+        high = _mm_or_si128(high, _mm_cmpeq_epi8(high_, wanted.high_));
     }
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
            static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << kSize / 2;
@@ -90,18 +97,24 @@ inline ByteBlock ByteBlock::UpperCased() const {
     return upper;
 }
 
-inline std::uint32_t ByteBlock::Holding(std::uint8_t byte) const {
+inline ByteBlock ByteBlock::Filled(std::uint8_t byte) {
+    ByteBlock filled;
+    filled.bytes_.fill(byte);
+    return filled;
+}
+
+inline std::uint32_t ByteBlock::Holding(const ByteBlock& filled) const {
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < kSize; ++i) {
-        bits |= static_cast<std::uint32_t>(bytes_[i] == byte) << i;
+        bits |= static_cast<std::uint32_t>(bytes_[i] == filled.bytes_[i]) << i;
     }
     return bits;
 }
 
-inline std::uint32_t ByteBlock::HoldingAnyOf(std::string_view bytes) const {
+inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) const {
     std::uint32_t bits = 0;
-    for (const char byte : bytes) {
-        bits |= Holding(static_cast<std::uint8_t>(byte));
+    for (const ByteBlock& wanted : filled) {
+        bits |= Holding(wanted);
     }
     return bits;
 }
