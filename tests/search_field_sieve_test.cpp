@@ -89,7 +89,7 @@ public:
         }
     }
 
-    bool Below(unsigned bound, unsigned limit) { return Below(bound) < limit; }
+    bool Below(std::size_t bound, std::size_t limit) { return Below(bound) < limit; }
     std::mt19937& Random() { return rng_; }
 
 private:
@@ -111,19 +111,19 @@ private:
                                                            "Thistlewood",
                                                            "Merriweather Northcott"};
 
-    unsigned Below(unsigned bound) { return static_cast<unsigned>(rng_() % bound); }
+    std::size_t Below(std::size_t bound) { return rng_() % bound; }
 
-    std::string Drawn(std::string_view alphabet, unsigned length) {
+    std::string Drawn(std::string_view alphabet, std::size_t length) {
         std::string text(length, ' ');
         for (char& byte : text) {
-            byte = alphabet[Below(static_cast<unsigned>(alphabet.size()))];
+            byte = alphabet[Below(alphabet.size())];
         }
         return text;
     }
 
     std::string Mangled(std::string text) {
-        for (unsigned edits = 1 + Below(3); edits > 0 && !text.empty(); --edits) {
-            const std::size_t at = Below(static_cast<unsigned>(text.size()));
+        for (std::size_t edits = 1 + Below(3); edits > 0 && !text.empty(); --edits) {
+            const std::size_t at = Below(text.size());
             if (Below(2) == 0) {
                 text.erase(at, 1);
             } else {
