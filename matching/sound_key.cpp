@@ -121,8 +121,8 @@ bool SoundKeyEquals(std::string_view text, std::string_view key) {
 SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()), kinds_(ByteKinds) {
     for (std::size_t state = 0; state < kStates; ++state) {
         for (std::size_t kind = 0; kind < kByteKinds; ++kind) {
-            next_[state * kByteKinds + kind] =
-                static_cast<std::uint8_t>(NextState(state, kind, key));
+            next_[state * kRow + kind] =
+                static_cast<std::uint16_t>(NextState(state, kind, key) * kRow);
         }
     }
 }

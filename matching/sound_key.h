@@ -28,13 +28,14 @@ public:
     // True when the digits that the first bytes of `text` code to show that SoundKey's key of it
     // is not the key given; false proves nothing.
     bool RulesOut(std::string_view text) const {
-        std::size_t state = 0;
+        std::size_t row = 0;
 #pragma GCC unroll 5
         for (std::size_t i = 0; i < kLeadingBytes; ++i) {
             // A NUL in place of the bytes past the text's end writes nothing.
             const auto value = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-            state = next_[state * kByteKinds + kinds_[value]];
+            row = next_[row + kinds_[value]];
         }
+        const std::size_t state = row / kRow;
         // A text no longer than the bytes looked at has had its whole key seen.
         const bool wholeKeySeen = text.size() <= kLeadingBytes;
         return state == kDiffers || (wholeKeySeen && state / kPreviousValues != keyLength_);
@@ -51,13 +52,16 @@ private:
     // a digit the key does not have.
     static constexpr std::size_t kStates = (kLeadingBytes + 1) * kPreviousValues + 1;
     static constexpr std::size_t kDiffers = kStates - 1;
+    // A state's row in next_: a power of two past kByteKinds, so that each entry can hold the
+    // next state's row itself and a byte costs no multiplication.
+    static constexpr std::size_t kRow = 16;
 
     static std::size_t StateOf(std::size_t written, std::size_t previous);
     static std::size_t NextState(std::size_t state, std::size_t kind, std::string_view key);
 
     std::size_t keyLength_;
-    std::array<std::uint8_t, 256> kinds_;                    // the kind of every byte
-    std::array<std::uint8_t, kStates * kByteKinds> next_{};  // the state after a byte of a kind
+    std::array<std::uint8_t, 256> kinds_;               // the kind of every byte
+    std::array<std::uint16_t, kStates * kRow> next_{};  // the state's row after a byte of a kind
 };
 
 }  // namespace quivex
