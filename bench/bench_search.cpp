@@ -1,8 +1,10 @@
 // What one search of the users file costs, next to the cost of the data itself. For users files of
 // invented callers it times, in one run:
-//   floor       reading the whole file once in 1 MiB blocks and summing every byte;
+//   plain read  reading the whole file once into a buffer, 128 KiB at a time, as cat does;
+//   read + sum  reading it once in 1 MiB blocks and summing every byte;
 //   in-process  ScanAndList on the real files, with the screen thrown away;
-//   door        the real door in a local session, from the typed query to the next prompt;
+//   door        the real door in a local session, from the typed query to the next prompt, and
+//               that less the time of a query that ends at the first record it reads;
 // and the door's start-up time and its peak memory.
 // Usage: bench_search [path/to/quivex] [--sizes=1000,32766,1000000]
 #include <fcntl.h>
@@ -54,20 +56,21 @@ constexpr std::int32_t kLargeFile = 100000;  // from this size on, fewer repeats
 constexpr int kRepeatsSmall = 5;
 constexpr int kRepeatsLarge = 3;
 constexpr int kFloorRepeats = 9;
-constexpr std::size_t kFloorBlock = 1 << 20;
+constexpr std::size_t kPlainReadBlock = 128 << 10;  // what cat reads at a time
+constexpr std::size_t kSumBlock = 1 << 20;
 constexpr int kLinesPerPage = 21;
 constexpr int kDoorTimeoutMs = 120000;
 constexpr char kPrompt[] = "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
 constexpr std::uint32_t kSeed = 0x5155'4958;
 
 struct BenchSearch {
-    const char* label;
-    const char* input;  // as typed at the prompt
+    std::string label;
+    std::string input;  // as typed at the prompt
 };
 
 // Three searches that meet no equal key, so they walk the whole file and list next to nothing,
 // and one that lists every record.
-constexpr std::array<BenchSearch, 4> kSearches = {{
+const std::array<BenchSearch, 4> kWalkingSearches = {{
     {"name (no match)", "Xzqvbrt"},
     {"alias", "$Quormlix"},
     {"city", "@Zanthorpe"},
@@ -243,10 +246,10 @@ std::string& AvoidedKeyOfField(AvoidedKeys& keys, int fieldPos) {
 
 AvoidedKeys KeysOfTextSearches() {
     AvoidedKeys keys;
-    for (const BenchSearch& search : kSearches) {
+    for (const BenchSearch& search : kWalkingSearches) {
         const quivex::ParsedInput parsed = quivex::ParseQuery(search.input, true);
         if (parsed.action != quivex::QueryAction::kSearch) {
-            throw std::logic_error(std::string("not a search: ") + search.input);
+            throw std::logic_error("not a search: " + search.input);
         }
         if (!parsed.query.secSearch) {
             AvoidedKeyOfField(keys, parsed.query.fieldPos) = parsed.query.key;
@@ -288,7 +291,7 @@ fs::path UsersFileOf(const fs::path& board) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// (a) The floor: the file read once in large blocks, every byte touched.
+// (a) The floors: the file read once, its bytes left alone or every one of them summed.
 
 volatile std::uint64_t floorChecksum = 0;  // kept, so that the sum is not optimised away
 
@@ -320,27 +323,42 @@ std::uint64_t ByteSum(const unsigned char* bytes, std::size_t count) {
     return total;
 }
 
-double FloorMilliseconds(const fs::path& usersFile) {
-    std::vector<unsigned char> block(kFloorBlock);
+// The time of one read of the whole file in blocks of the given size, each block handed to
+// `take`. The buffer is in place before the clock starts, as a reader's buffer is reused.
+template <typename Take>
+double ReadMilliseconds(const fs::path& usersFile, std::size_t blockSize, Take take) {
+    std::vector<unsigned char> block(blockSize);
     const int fd = open(usersFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + usersFile.string());
     }
     const auto start = SteadyClock::now();
-    std::uint64_t sum = 0;
     for (ssize_t n = 0; (n = read(fd, block.data(), block.size())) > 0;) {
-        sum += ByteSum(block.data(), static_cast<std::size_t>(n));
+        take(block.data(), static_cast<std::size_t>(n));
     }
     const auto stop = SteadyClock::now();
     close(fd);
-    floorChecksum = sum;
     return Milliseconds(stop - start);
 }
 
-double MedianFloor(const fs::path& usersFile, int repeats) {
+double PlainReadMilliseconds(const fs::path& usersFile) {
+    return ReadMilliseconds(usersFile, kPlainReadBlock, [](const unsigned char*, std::size_t) {});
+}
+
+double ReadAndSumMilliseconds(const fs::path& usersFile) {
+    std::uint64_t sum = 0;
+    const double milliseconds = ReadMilliseconds(
+        usersFile, kSumBlock,
+        [&sum](const unsigned char* bytes, std::size_t n) { sum += ByteSum(bytes, n); });
+    floorChecksum = sum;
+    return milliseconds;
+}
+
+template <typename Time>
+double MedianOf(int repeats, Time time) {
     std::vector<double> samples;
     for (int i = 0; i < repeats; ++i) {
-        samples.push_back(FloorMilliseconds(usersFile));
+        samples.push_back(time());
     }
     return Median(samples);
 }
@@ -396,6 +414,14 @@ private:
 
 quivex::SearchQuery QueryOf(const BenchSearch& search) {
     return quivex::ParseQuery(search.input, true).query;
+}
+
+// The last record's name: its key is the query's, so the scan lists that record and ends. What
+// the door takes for it is the cost of a query around its scan: the typing, the header, one
+// line and the next prompt.
+BenchSearch SearchEndingAtOnce(quivex::UsersFile& users) {
+    const quivex::UserRecord* last = users.ReadRecord(users.RecordCount());
+    return {"ends at once", std::string(quivex::FieldText(*last, quivex::kNamePos))};
 }
 
 struct ScanOutcome {
@@ -456,15 +482,18 @@ public:
     }
 
     double MillisecondsToFirstPrompt() {
-        WaitForPrompt();
+        WaitFor(kPrompt);
         return Milliseconds(SteadyClock::now() - started_);
     }
 
-    // Types the keys and waits for the prompt that follows them.
-    double TimeUntilNextPrompt(const std::string& keys) {
+    // Types the query and, once the door has shown it, Enter and an Enter for every page pause to
+    // come. The time runs from that Enter to the next prompt: the typing is no part of a search.
+    double TimeSearch(const std::string& query, std::int64_t pauses) {
+        unsent_ += query;
+        WaitFor(query);
         const auto start = SteadyClock::now();
-        unsent_ += keys;
-        WaitForPrompt();
+        unsent_ += std::string(static_cast<std::size_t>(1 + pauses), '\r');
+        WaitFor(kPrompt);
         return Milliseconds(SteadyClock::now() - start);
     }
 
@@ -482,19 +511,19 @@ public:
     }
 
 private:
-    void WaitForPrompt() {
-        constexpr std::size_t kPromptLength = sizeof kPrompt - 1;
+    // Waits until the door's screen shows the text, and drops what came up to its end.
+    void WaitFor(std::string_view text) {
         for (;;) {
-            const std::size_t at = unread_.find(kPrompt);
+            const std::size_t at = unread_.find(text);
             if (at != std::string::npos) {
-                unread_.erase(0, at + kPromptLength);
+                unread_.erase(0, at + text.size());
                 return;
             }
-            if (unread_.size() >= kPromptLength) {
-                unread_.erase(0, unread_.size() - (kPromptLength - 1));
+            if (unread_.size() >= text.size()) {
+                unread_.erase(0, unread_.size() - (text.size() - 1));
             }
             if (!Pump()) {
-                throw std::runtime_error("the door ended before its prompt");
+                throw std::runtime_error("the door ended before it showed " + std::string(text));
             }
         }
     }
@@ -547,16 +576,11 @@ private:
     std::string unread_;
 };
 
-// The keys for a search: the query, Enter, and an Enter for every page pause it will hold.
-std::string KeysFor(const BenchSearch& search, std::int64_t listed) {
-    return std::string(search.input) + "\r" +
-           std::string(static_cast<std::size_t>(listed / kLinesPerPage), '\r');
-}
-
 // ---------------------------------------------------------------------------------------------
 // Running one size
 
 struct SearchTimes {
+    BenchSearch search;
     ScanOutcome outcome;
     double inProcessMs = 0;
     double doorMs = 0;
@@ -564,49 +588,56 @@ struct SearchTimes {
 
 struct SizeResult {
     std::int32_t records = 0;
-    double floorMs = 0;
-    std::array<SearchTimes, kSearches.size()> searches{};
+    double plainReadMs = 0;
+    double readAndSumMs = 0;
+    // The walking searches, then the one that ends at once: it comes last in the door's run, so
+    // that what the door does only for a session's first search is not taken for a search's own.
+    std::vector<SearchTimes> searches;
     double startUpMs = 0;
     long peakKib = 0;
 };
 
 void TimeInProcess(const fs::path& board, int repeats, SizeResult& result) {
     InProcessSession session(board);
-    for (std::size_t s = 0; s < kSearches.size(); ++s) {
-        const quivex::SearchQuery query = QueryOf(kSearches[s]);
-        result.searches[s].outcome = CountListing(session.Users(), query);
-        std::vector<double> samples;
-        for (int i = 0; i < repeats; ++i) {
-            samples.push_back(session.TimeSearch(query));
-        }
-        result.searches[s].inProcessMs = Median(samples);
+    for (const BenchSearch& search : kWalkingSearches) {
+        result.searches.push_back({search, {}});
+    }
+    result.searches.push_back({SearchEndingAtOnce(session.Users()), {}});
+    for (SearchTimes& times : result.searches) {
+        const quivex::SearchQuery query = QueryOf(times.search);
+        times.outcome = CountListing(session.Users(), query);
+        times.inProcessMs = MedianOf(repeats, [&] { return session.TimeSearch(query); });
     }
 }
 
 void TimeDoor(const fs::path& door, const fs::path& board, int repeats, SizeResult& result) {
     std::vector<double> startUps;
-    std::array<std::vector<double>, kSearches.size()> samples;
+    std::vector<std::vector<double>> samples(result.searches.size());
     for (int i = 0; i < repeats; ++i) {
         DoorProcess process(door, board);
         startUps.push_back(process.MillisecondsToFirstPrompt());
-        for (std::size_t s = 0; s < kSearches.size(); ++s) {
-            const std::string keys = KeysFor(kSearches[s], result.searches[s].outcome.listed);
-            samples[s].push_back(process.TimeUntilNextPrompt(keys));
+        for (std::size_t s = 0; s < result.searches.size(); ++s) {
+            const SearchTimes& times = result.searches[s];
+            samples[s].push_back(
+                process.TimeSearch(times.search.input, times.outcome.listed / kLinesPerPage));
         }
         result.peakKib = std::max(result.peakKib, process.QuitAndPeakKib());
     }
     result.startUpMs = Median(startUps);
-    for (std::size_t s = 0; s < kSearches.size(); ++s) {
+    for (std::size_t s = 0; s < result.searches.size(); ++s) {
         result.searches[s].doorMs = Median(samples[s]);
     }
 }
 
 SizeResult RunSize(const fs::path& door, const fs::path& parent, std::int32_t records) {
     const fs::path board = MakeBoard(parent, records);
+    const fs::path usersFile = UsersFileOf(board);
     const int repeats = RepeatsFor(records);
     SizeResult result;
     result.records = records;
-    result.floorMs = MedianFloor(UsersFileOf(board), kFloorRepeats);
+    result.plainReadMs = MedianOf(kFloorRepeats, [&] { return PlainReadMilliseconds(usersFile); });
+    result.readAndSumMs =
+        MedianOf(kFloorRepeats, [&] { return ReadAndSumMilliseconds(usersFile); });
     TimeInProcess(board, repeats, result);
     TimeDoor(door, board, repeats, result);
     fs::remove_all(board);
@@ -617,50 +648,68 @@ SizeResult RunSize(const fs::path& door, const fs::path& parent, std::int32_t re
 // The report
 
 void PrintTableHead() {
-    std::printf("%-22s %9s | %10s %10s %8s | %10s %10s %8s\n", "search", "listed", "in-proc ms",
-                "ns/record", "x floor", "door ms", "ns/record", "x floor");
+    std::printf("%-22s %7s | %10s %9s %7s %7s | %9s | %10s %9s %7s %7s\n", "search", "listed",
+                "in-proc ms", "ns/record", "x plain", "x sum", "door ms", "scan ms", "ns/record",
+                "x plain", "x sum");
 }
 
-void PrintFloorRow(const SizeResult& result) {
-    const double nsPerRecord = result.floorMs * 1e6 / result.records;
-    std::printf("%-22s %9s | %10.3f %10.1f %8.1f |\n", "floor (read + sum)", "-", result.floorMs,
-                nsPerRecord, 1.0);
+// A time with its cost a record and its ratios to both floors.
+void PrintCost(const SizeResult& result, double milliseconds) {
+    std::printf(" %10.3f %9.1f %7.1f %7.1f", milliseconds, milliseconds * 1e6 / result.records,
+                milliseconds / result.plainReadMs, milliseconds / result.readAndSumMs);
 }
 
-void PrintSearchRow(const SizeResult& result, std::size_t s) {
-    const SearchTimes& times = result.searches[s];
-    const double perRecord = 1e6 / result.records;
-    std::printf("%-22s %9lld | %10.3f %10.1f %8.1f | %10.3f %10.1f %8.1f%s\n", kSearches[s].label,
-                static_cast<long long>(times.outcome.listed), times.inProcessMs,
-                times.inProcessMs * perRecord, times.inProcessMs / result.floorMs, times.doorMs,
-                times.doorMs * perRecord, times.doorMs / result.floorMs,
-                times.outcome.endedEarly ? "  (ended early on an equal key)" : "");
+void PrintFloorRow(const SizeResult& result, const char* label, double milliseconds) {
+    std::printf("%-22s %7s |", label, "-");
+    PrintCost(result, milliseconds);
+    std::printf(" |\n");
+}
+
+// The door's scan is its time less that of the search that ends at once.
+void PrintSearchRow(const SizeResult& result, const SearchTimes& times) {
+    std::printf("%-22s %7lld |", times.search.label.c_str(),
+                static_cast<long long>(times.outcome.listed));
+    PrintCost(result, times.inProcessMs);
+    std::printf(" | %9.3f |", times.doorMs);
+    const SearchTimes& atOnce = result.searches.back();
+    if (&times == &atOnce) {
+        std::printf(" %10s\n", "-");
+        return;
+    }
+    PrintCost(result, times.doorMs - atOnce.doorMs);
+    std::printf("%s\n", times.outcome.endedEarly ? "  (ended early on an equal key)" : "");
 }
 
 void PrintSize(const SizeResult& result) {
     std::printf(
-        "\n%d records (%lld bytes), medians of %d runs (floor: %d)\n", result.records,
+        "\n%d records (%lld bytes), medians of %d runs (floors: %d)\n", result.records,
         static_cast<long long>(result.records) * static_cast<long long>(quivex::kRecordSize),
         RepeatsFor(result.records), kFloorRepeats);
     PrintTableHead();
-    PrintFloorRow(result);
-    for (std::size_t s = 0; s < kSearches.size(); ++s) {
-        PrintSearchRow(result, s);
+    PrintFloorRow(result, "plain read (as cat)", result.plainReadMs);
+    PrintFloorRow(result, "read + sum", result.readAndSumMs);
+    PrintSearchRow(result, result.searches.back());
+    for (std::size_t s = 0; s + 1 < result.searches.size(); ++s) {
+        PrintSearchRow(result, result.searches[s]);
     }
     std::printf("door start-up to first prompt: %.2f ms; peak RSS of the door: %.1f MiB\n",
                 result.startUpMs, static_cast<double>(result.peakKib) / 1024.0);
 }
 
 void PrintLegend() {
-    std::printf("Search of a users file of invented callers (256-byte records). Queries as typed:");
-    for (const BenchSearch& search : kSearches) {
-        std::printf(" \"%s\"", search.input);
-    }
     std::printf(
-        ".\nfloor: the file read once in 1 MiB blocks, every byte summed. in-process: "
-        "ScanAndList alone,\nscreen discarded, Enter at every pause. door: the door in a local "
-        "session through pipes, from\nthe typed query to the next prompt. x floor: time "
-        "divided by the floor's.\n");
+        "Search of a users file of invented callers (256-byte records). Queries as typed:\n");
+    for (const BenchSearch& search : kWalkingSearches) {
+        std::printf(" \"%s\"", search.input.c_str());
+    }
+    std::printf(" and the last record's name, which ends at once.\n");
+    std::printf(
+        "plain read: the file read once into a buffer, 128 KiB at a time, as cat reads it.\n"
+        "read + sum: the file read once in 1 MiB blocks, every byte summed.\n"
+        "in-process: ScanAndList alone, screen discarded, Enter at every pause.\n"
+        "door: the door in a local session through pipes, from the Enter after the query to the\n"
+        "next prompt. scan: the door's time less that of the search that ends at once.\n"
+        "x plain, x sum: time divided by the floor's.\n");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// SoundKey and MatchScore on any two texts, checked against their plain reference versions, and
-// the score ceiling against the score.
+// SoundKey and MatchScore on any two texts, checked against their plain reference versions, the
+// key comparisons against the keys, and the score ceiling against the score.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +73,20 @@ void CheckKey(std::string_view text) {
     CheckKeyWithWrongBuffer(text);
 }
 
+// The comparisons that need no key made: equal to the text's own key and to no other, and never
+// ruling out the text's own key; a text no longer than the bytes looked at is judged exactly.
+void CheckKeyComparisons(std::string_view text, std::string_view other) {
+    const std::string key = quivex::reference::ReferenceSoundKey(text);
+    const std::string otherKey = quivex::reference::ReferenceSoundKey(other);
+    for (const std::string& candidate : {key, otherKey, key + "1", key.substr(0, key.size() / 2)}) {
+        const bool equal = candidate == key;
+        Require(quivex::SoundKeyEquals(text, candidate) == equal);
+        const bool ruledOut = quivex::SoundKeyStart(candidate).RulesOut(text);
+        Require(!ruledOut || !equal);
+        Require(text.size() > quivex::SoundKeyStart::kLeadingBytes || ruledOut == !equal);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,5 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckScore(pair.text1, pair.text1);
     CheckKey(pair.text1);
     CheckKey(pair.text2);
+    CheckKeyComparisons(pair.text1, pair.text2);
+    CheckKeyComparisons(pair.text2, pair.text1);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "matching/sound_key.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -45,6 +46,26 @@ char Select(int take, char replacement, char current) {
     return static_cast<char>(current ^ ((current ^ replacement) & -take));
 }
 
+constexpr std::size_t kCodes = 6;  // the codes 1 to 6 that a key is made of
+
+// What a byte is to the start of a key: 0 for a separator (a vowel, H, W, Y or a byte that is
+// neither a letter nor one of the digits 1 to 6), 1 to 6 for a letter with that code, 7 to 12 for
+// the digits 1 to 6, which write nothing but keep a letter of their code after them from writing.
+constexpr std::array<std::uint8_t, 256> MakeByteKinds() {
+    std::array<std::uint8_t, 256> kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (IsLetter(value)) {
+            kinds[byte] = static_cast<std::uint8_t>(CodedBytes[byte] - '0');
+        } else if (value >= '1' && value <= '6') {
+            kinds[byte] = static_cast<std::uint8_t>(kCodes + value - '0');
+        }
+    }
+    return kinds;
+}
+
+constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
+
 }  // namespace
 
 void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count) {
@@ -74,6 +95,61 @@ void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count) 
         }
     }
     count = written;
+}
+
+bool SoundKeyEquals(std::string_view text, std::string_view key) {
+    std::size_t written = 0;
+    char previous = '\0';
+    for (const char byte : text) {
+        const auto value = static_cast<unsigned char>(byte);
+        const char coded = CodedBytes[value];
+        if (WritesCode[value] != 0 && coded != previous) {
+            if (written == key.size() || key[written] != coded) {
+                return false;
+            }
+            if (++written == static_cast<std::size_t>(MaxCount)) {
+                break;
+            }
+        }
+        previous = coded;
+    }
+    return written == key.size();
+}
+
+// The bytes lead from state to state with no branch on them, which the processor could not
+// foresee.
+SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()), kinds_(ByteKinds) {
+    for (std::size_t state = 0; state < kStates; ++state) {
+        for (std::size_t kind = 0; kind < kByteKinds; ++kind) {
+            next_[state * kRow + kind] =
+                static_cast<std::uint16_t>(NextState(state, kind, key) * kRow);
+        }
+    }
+}
+
+std::size_t SoundKeyStart::StateOf(std::size_t written, std::size_t previous) {
+    return written * kPreviousValues + previous;
+}
+
+// The state after a byte of `kind`, as SoundKey codes it: kDiffers keeps every byte; past the
+// digits looked at, the key's own length decides.
+std::size_t SoundKeyStart::NextState(std::size_t state, std::size_t kind, std::string_view key) {
+    if (state == kDiffers) {
+        return state;
+    }
+    const std::size_t written = state / kPreviousValues;
+    const std::size_t previous = state % kPreviousValues;
+    if (kind == 0 || kind > kCodes) {
+        return StateOf(written, kind == 0 ? 0 : kind - kCodes);  // no digit written
+    }
+    if (kind == previous) {
+        return state;  // joined to the same code before it
+    }
+    if (written < std::min(key.size(), kLeadingBytes)) {
+        return key[written] == static_cast<char>('0' + kind) ? StateOf(written + 1, kind)
+                                                             : kDiffers;
+    }
+    return written < key.size() ? StateOf(written, kind) : kDiffers;
 }
 
 }  // namespace quivex

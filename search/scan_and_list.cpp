@@ -2,10 +2,13 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "matching/match_score.h"
 #include "matching/score_ceiling.h"
+#include "matching/sound_key.h"
+#include "search/field_sieve.h"
 #include "text/number_rules.h"
 #include "text/run_time_error.h"
 #include "text/upper_case.h"
@@ -18,16 +21,15 @@ constexpr std::size_t kNameWidth = 21;
 constexpr std::size_t kAliasWidth = 21;
 constexpr std::size_t kCityWidth = 21;
 constexpr std::size_t kLastCallWidth = 8;
-constexpr std::int16_t kMatchingScore = 75;
-constexpr std::size_t kShortestContainedText = 3;
 constexpr char kMorePrompt[] = "More[Y/n]?";
 constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
 
-// The query's upper-cased text, prepared once per scan rather than once per record.
+// The query's upper-cased text and its sieve, prepared once per scan rather than once per record.
 struct PreparedQuery {
     const SearchQuery& query;
     std::string upperText;
     ScoreCeiling ceiling{upperText};
+    FieldSieve sieve{query.key, upperText};
     double number = 0;
 };
 
@@ -41,7 +43,9 @@ bool SecurityMatches(const PreparedQuery& prepared, const UserRecord& record) {
            (query.lessThan && less);
 }
 
-bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+// The three tests in turn, each only when the sieve found that the field could pass it.
+bool PassesATest(PreparedQuery& prepared, const UserRecord& record, const FieldChances& chances,
+                 bool& stop) {
     const std::string_view field = FieldText(record, prepared.query.fieldPos);
     std::array<char, kRecordSize> upper;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -49,21 +53,27 @@ bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) 
     }
     const std::string_view upperField(upper.data(), field.size());
 
-    std::array<char, kRecordSize> keyBuffer;
-    if (KeyIn(upperField, keyBuffer) == prepared.query.key) {
+    if (chances.key && SoundKeyEquals(upperField, prepared.query.key)) {
         stop = true;
         return true;
     }
-    if (prepared.upperText.size() >= kShortestContainedText &&
+    if (chances.containment && prepared.upperText.size() >= kShortestContainedText &&
         upperField.find(prepared.upperText) != std::string_view::npos) {
         return true;
     }
-    if (!prepared.ceiling.CanReach(upperField, kMatchingScore)) {
+    if (!chances.score || !prepared.ceiling.CanReach(upperField, kMatchingScore)) {
         return false;  // no arrangement of the shared letters could score enough
     }
     std::int16_t score = 0;
     MatchScore(prepared.upperText, upperField, score);
     return score >= kMatchingScore;
+}
+
+// The scan's walk has passed over most records the sieve rules out; for the others the sieve
+// tells which tests are worth their cost.
+bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
+    const FieldChances chances = prepared.sieve.Chances(record, prepared.query.fieldPos);
+    return chances.Any() && PassesATest(prepared, record, chances, stop);
 }
 
 bool Matches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
@@ -97,6 +107,60 @@ std::optional<std::string> MatchingLine(PreparedQuery& prepared, const UserRecor
 void ShowHeader(Screens& screens) {
     screens.ShowLine(Style::kPrompt, kColumnHeader);
 }
+
+// The scan's way through the file, from the last record to the first, a block at a time. In a
+// text search the records the sieve rules out are passed over in runs, as most of them are.
+class RecordWalk {
+public:
+    RecordWalk(UsersFile& users, const PreparedQuery& prepared)
+        : users_(users), prepared_(prepared), next_(users.RecordCount()) {}
+
+    // The next record that may match, nullptr for one the file no longer holds, and its number;
+    // false when the walk has passed the first record.
+    bool Next(std::int32_t& number, const UserRecord*& record) {
+        while (next_ >= 1) {
+            if (held_.empty()) {
+                held_ = users_.RecordsUpTo(next_);
+                if (held_.empty()) {
+                    return Take(number, record, nullptr);
+                }
+            }
+            PassOverRuledOut();
+            if (!held_.empty()) {
+                const UserRecord* last = &held_.back();
+                held_ = held_.first(held_.size() - 1);
+                return Take(number, record, last);
+            }
+        }
+        return false;
+    }
+
+    std::int32_t RecordsRead() const { return read_; }
+
+private:
+    void PassOverRuledOut() {
+        if (prepared_.query.secSearch) {
+            return;
+        }
+        const std::size_t passed = prepared_.sieve.RuledOutAtEnd(held_, prepared_.query.fieldPos);
+        held_ = held_.first(held_.size() - passed);
+        next_ -= static_cast<std::int32_t>(passed);
+        read_ += static_cast<std::int32_t>(passed);
+    }
+
+    bool Take(std::int32_t& number, const UserRecord*& record, const UserRecord* taken) {
+        number = next_--;
+        record = taken;
+        ++read_;
+        return true;
+    }
+
+    UsersFile& users_;
+    const PreparedQuery& prepared_;
+    std::int32_t next_;                 // the number of the next record to look at
+    std::int32_t read_ = 0;             // records looked at so far, passed over or not
+    std::span<const UserRecord> held_;  // the block's records still to look at, ending with next_
+};
 
 // True when the caller wants no more.
 bool PagePause(CallerTerminal& terminal, SessionLog& log) {
@@ -144,12 +208,13 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     bool stop = false;
     std::int16_t pageLineCounter = 0;  // result lines shown since the last page pause
     ShowHeader(terminal.screens);
-    for (std::int32_t number = users.RecordCount() + 1; number > 1 && !stop;) {
-        --number;
-        ++counts.recordsRead;
+    RecordWalk walk(users, prepared);
+    std::int32_t number = 0;
+    const UserRecord* record = nullptr;
+    while (!stop && walk.Next(number, record)) {
         const std::optional<std::string> line =
             Naming([&] { return users.Where(number); },
-                   [&] { return MatchingLine(prepared, users.ReadRecord(number), stop); });
+                   [&] { return MatchingLine(prepared, record, stop); });
         if (!line) {
             continue;
         }
@@ -162,6 +227,7 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
             }
         }
     }
+    counts.recordsRead = walk.RecordsRead();
     return counts;
 }
 

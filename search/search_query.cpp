@@ -1,7 +1,5 @@
 #include "search/search_query.h"
 
-#include <algorithm>
-
 #include "matching/sound_key.h"
 #include "text/upper_case.h"
 
@@ -25,17 +23,12 @@ void TakeSecuritySuffix(SearchQuery& query) {
 
 }  // namespace
 
-std::string_view KeyIn(std::string_view upperText, std::span<char> buffer) {
-    const std::span<char> keyBuffer = buffer.first(upperText.size());
-    std::fill(keyBuffer.begin(), keyBuffer.end(), ' ');
-    std::int16_t count = 0;
-    SoundKey(upperText, keyBuffer, count);
-    return {keyBuffer.data(), count > 0 ? static_cast<std::size_t>(count) : 0};
-}
-
 std::string KeyOf(std::string_view text) {
-    std::string buffer(text.size(), ' ');
-    return std::string(KeyIn(UpperCased(text), buffer));
+    std::string key(text.size(), ' ');
+    std::int16_t count = 0;
+    SoundKey(UpperCased(text), key, count);
+    key.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    return key;
 }
 
 ParsedInput ParseQuery(std::string_view input, bool secSearchAllowed) {

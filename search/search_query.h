@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,8 +30,5 @@ ParsedInput ParseQuery(std::string_view input, bool secSearchAllowed);
 
 // The sound key of a text as the search compares it; empty when the text has none.
 std::string KeyOf(std::string_view text);
-// The same for an upper-cased text, made in `buffer` (at least as long as the text) without
-// allocating: the search makes one for every record.
-std::string_view KeyIn(std::string_view upperText, std::span<char> buffer);
 
 }  // namespace quivex

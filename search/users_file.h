@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     // Record n, 1 <= n <= RecordCount(), as it is in the file now, or nullptr when the file has
     // been cut short under the door and no longer holds it; valid until the next read.
     const UserRecord* ReadRecord(std::int32_t n);
+    // The records of the block that holds record n, up to n, which is last: as ReadRecord gives
+    // them one by one, the records before n read along with it. Empty when the file no longer
+    // holds n; valid until the next read.
+    std::span<const UserRecord> RecordsUpTo(std::int32_t n);
     // The file and the record, for the reason of a failure.
     std::string Where(std::int32_t n) const;
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "matching/sound_key.h"
 #include "tests/support/reference_matching.h"
@@ -81,6 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SoundKeyCase>& caseInfo) { return caseInfo.param.name; });
 // clang-format on
 
+// The comparisons that stop early know the text's own key, and no key one digit off it.
+TEST_P(SoundKeyTable, EqualsItsOwnKeyAndNoKeyNextToIt) {
+    const SoundKeyCase& c = GetParam();
+    EXPECT_TRUE(SoundKeyEquals(c.text, c.key));
+    EXPECT_FALSE(SoundKeyStart(c.key).RulesOut(c.text));
+    std::vector<std::string> others = {c.key + "1", c.key + "6"};
+    if (!c.key.empty()) {
+        others.push_back(c.key.substr(0, c.key.size() - 1));
+        others.push_back(c.key.substr(0, c.key.size() - 1) + (c.key.back() == '1' ? "2" : "1"));
+    }
+    for (const std::string& other : others) {
+        EXPECT_FALSE(SoundKeyEquals(c.text, other)) << other;
+    }
+}
+
 TEST(SoundKey, EmptyTextGivesZeroWithoutTouchingBuffer) {
     std::string buffer = "###";
     int16_t count = 7;
@@ -111,6 +127,18 @@ TEST(SoundKey, KeyIsCutAtTheLargestCount) {
     EXPECT_EQ(result.buffer.substr(INT16_MAX), std::string(text.size() - INT16_MAX, ' '));
 }
 
+TEST(SoundKeyEquals, KnowsTheKeyCutAtTheLargestCount) {
+    std::string text;
+    std::string key;
+    for (int i = 0; i < 20000; ++i) {
+        text += "BC";
+        key += "12";
+    }
+    EXPECT_TRUE(SoundKeyEquals(text, key.substr(0, INT16_MAX)));
+    EXPECT_FALSE(SoundKeyEquals(text, key.substr(0, INT16_MAX - 1)));
+    EXPECT_FALSE(SoundKeyEquals(text, key.substr(0, INT16_MAX + 1)));
+}
+
 std::string RandomText(std::mt19937& rng, std::string_view alphabet, std::size_t maxLength) {
     std::string text(rng() % (maxLength + 1), ' ');
     for (char& byte : text) {
@@ -133,6 +161,69 @@ TEST(SoundKey, AgreesWithPlainCodingOnRandomTexts) {
         ASSERT_EQ(result.buffer.substr(expected.size()),
                   std::string(text.size() - expected.size(), ' '))
             << text;
+    }
+}
+
+// Keys to hold against a text: its own, ones that differ in one place or in length, and the key
+// of another text drawn from the same letters.
+std::vector<std::string> KeysNear(const std::string& key, const std::string& other) {
+    std::vector<std::string> keys = {key, key + "2", other, key.substr(0, key.size() / 2)};
+    if (!key.empty()) {
+        std::string changed = key;
+        changed[changed.size() / 2] = changed[changed.size() / 2] == '5' ? '6' : '5';
+        keys.push_back(changed);
+    }
+    return keys;
+}
+
+struct KeyStartCase {
+    const char* text;
+    const char* key;
+    bool ruledOut;
+};
+
+TEST(SoundKeyStart, RulesOutByTheDigitsOfTheFirstFiveBytes) {
+    static_assert(SoundKeyStart::kLeadingBytes == 5, "the cases below look at five bytes");
+    const KeyStartCase cases[] = {
+        {"ROBERT", "6163", false},     // its own key
+        {"ROBERT", "5163", true},      // the first R's digit differs
+        {"ROBERT", "6263", true},      // the B's digit differs
+        {"ROBERT", "6153", true},      // the second R's digit differs
+        {"ROBERT", "6164", false},     // ROBER gives 616: the T is not looked at
+        {"ROBERT", "61", true},        // a key shorter than the digits already seen
+        {"HOWIE ROBERT", "1", false},  // no digit in the first five bytes
+        {"BOB", "11", false},          // a short text: its whole key, which is 11
+        {"BOB", "1", true},
+        {"BOB", "111", true},
+        {"", "", false},
+        {"", "1", true},
+        {"1B", "1", true},  // the digit 1 keeps the B from writing
+        {"B1BB", "1", false},
+    };
+    for (const KeyStartCase& c : cases) {
+        EXPECT_EQ(SoundKeyStart(c.key).RulesOut(c.text), c.ruledOut) << c.text << " / " << c.key;
+    }
+}
+
+TEST(SoundKeyEquals, AgreesWithPlainCodingOnRandomTexts) {
+    std::mt19937 rng(19990212);
+    const std::string_view alphabets[] = {"", "BbFfPpVv1 -AEHWaehw", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                          "abcdefghijklmnopqrstuvwxyz0123456789 '-", "BT1A"};
+    for (int round = 0; round < 5000; ++round) {
+        const std::string_view alphabet = alphabets[round % 5];
+        const std::string text = RandomText(rng, alphabet, round % 2 == 0 ? 6 : 30);
+        const std::string ownKey = reference::ReferenceSoundKey(text);
+        const std::string otherKey = reference::ReferenceSoundKey(RandomText(rng, alphabet, 12));
+        for (const std::string& key : KeysNear(ownKey, otherKey)) {
+            const bool equal = ownKey == key;
+            ASSERT_EQ(SoundKeyEquals(text, key), equal) << text << " / " << key;
+            const bool ruledOut = SoundKeyStart(key).RulesOut(text);
+            ASSERT_TRUE(!ruledOut || !equal) << text << " / " << key;
+            // A text no longer than the bytes looked at shows its whole key.
+            if (text.size() <= SoundKeyStart::kLeadingBytes) {
+                ASSERT_EQ(ruledOut, !equal) << text << " / " << key;
+            }
+        }
     }
 }
 

@@ -57,6 +57,40 @@ TEST_F(ScanTest, ContainmentListsAndTheFirstEqualKeyEndsTheScan) {
     EXPECT_EQ(Info().exitMessage.rfind("Thanks", 0), 0u);
 }
 
+// The file is read from its end a block of 1,024 records at a time, and most records are passed
+// over in runs: matches on either side of the blocks' edges, and the first record, are all
+// found, and every record counts as read.
+TEST_F(ScanTest, FindsMatchesOnEitherSideOfTheEdgesOfTheBlocksRead) {
+    std::vector<TestUser> users(3000, TestUser{"NOBODY"});
+    const std::vector<std::size_t> matching = {3000, 2999, 1977, 1976, 953, 952, 1};
+    std::vector<std::string> expected;
+    for (const std::size_t number : matching) {
+        users[number - 1].name = "SMITHERSON " + std::to_string(number);
+        expected.push_back(users[number - 1].name);
+    }
+    fake.environment.variables["QUIVEX_LOG"] = "search.log";
+    EXPECT_EQ(Search(users, "Smithers\r"), expected);
+    const std::vector<std::string>& log = fake.files.logs["search.log"];
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("search \"Smithers\" read 3000 listed 7") != std::string::npos;
+    }));
+}
+
+// Another node packs the file while a search runs: the records past its new end are passed over
+// one by one, across blocks, and the rest are searched as ever.
+TEST_F(ScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
+    std::vector<TestUser> users(3000, TestUser{"NOBODY"});
+    for (const std::size_t number :
+         {std::size_t{2000}, std::size_t{1000}, std::size_t{999}, std::size_t{1}}) {
+        users[number - 1].name = "SMITHERSON " + std::to_string(number);
+    }
+    fake.console.onFirstKey = [this] {
+        fake.files.Contents("C:\\BBS\\MWORK\\USERS.DAT").resize(1000 * kRecordSize);
+    };
+    EXPECT_EQ(Search(users, "Smithers\r"),
+              (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 999", "SMITHERSON 1"}));
+}
+
 TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
     WriteStandardConfig();
     fake.files.AddFile("C:\\BBS\\MWORK\\USERS.DAT", std::string(256, 'A'));

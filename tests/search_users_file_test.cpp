@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST_F(UsersFileTest, RecordsTheFileNoLongerHoldsAreMissingNotAFailure) {
     EXPECT_EQ(users.ReadRecord(2), nullptr);
     ASSERT_NE(users.ReadRecord(1), nullptr);
     EXPECT_EQ(FieldText(*users.ReadRecord(1), kNamePos), "ONE");
+}
+
+// The records up to n come as ReadRecord gives them, n last; a new walk from the end reads the
+// file afresh, and a record the file no longer holds comes as none.
+TEST_F(UsersFileTest, RecordsUpToNAreTheBlocksRecordsAsTheyAreRead) {
+    std::vector<TestUser> many(3000, TestUser{"NOBODY"});
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i].name = "USER " + std::to_string(i + 1);
+    }
+    OpenWith(UsersFileBytes(many));
+    for (const std::int32_t n : {3000, 2500, 1977, 1976, 1, 3000}) {
+        const std::span<const UserRecord> held = users.RecordsUpTo(n);
+        ASSERT_FALSE(held.empty()) << n;
+        for (std::size_t back = 0; back < held.size(); ++back) {
+            const auto number = n - static_cast<std::int32_t>(back);
+            ASSERT_EQ(FieldText(held[held.size() - 1 - back], kNamePos),
+                      "USER " + std::to_string(number));
+        }
+    }
+    fake.files.Contents(kUsersPath).replace((3000 - 1) * kRecordSize, 6, std::string("NEW 3\0", 6));
+    EXPECT_EQ(FieldText(users.RecordsUpTo(3000).back(), kNamePos), "NEW 3");
+    fake.files.Contents(kUsersPath).resize(1000 * kRecordSize);  // cut short by another node
+    EXPECT_TRUE(users.RecordsUpTo(3000).empty());
+    EXPECT_TRUE(users.RecordsUpTo(1001).empty());
+    EXPECT_EQ(FieldText(users.RecordsUpTo(1000).back(), kNamePos), "USER 1000");
 }
 
 TEST_F(UsersFileTest, AMissingFileIsCreatedEmpty) {

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/byte_block.h"
+#include "text/upper_case.h"
+
+namespace quivex {
+namespace {
+
+using Bytes = std::array<std::uint8_t, ByteBlock::kSize>;
+
+std::uint32_t PlainHolding(const Bytes& bytes, std::uint8_t byte) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == byte) {
+            bits |= std::uint32_t{1} << i;
+        }
+    }
+    return bits;
+}
+
+Bytes PlainUpperCased(Bytes bytes) {
+    for (std::uint8_t& byte : bytes) {
+        byte = static_cast<std::uint8_t>(UpperCaseByte(static_cast<char>(byte)));
+    }
+    return bytes;
+}
+
+// Blocks of any bytes, and of a few bytes around the letters, where each byte is often repeated.
+Bytes RandomBlock(std::mt19937& rng) {
+    constexpr std::string_view kNearLetters = "@AZ[`az{\x80\xE1\xFA";
+    Bytes bytes;
+    const bool anyByte = rng() % 2 == 0;
+    for (std::uint8_t& byte : bytes) {
+        byte = anyByte ? static_cast<std::uint8_t>(rng())
+                       : static_cast<std::uint8_t>(kNearLetters[rng() % kNearLetters.size()]);
+    }
+    return bytes;
+}
+
+TEST(ByteBlock, FindsEveryByteAsAPlainLoopDoes) {
+    std::mt19937 rng(31415);
+    for (int round = 0; round < 500; ++round) {
+        const Bytes bytes = RandomBlock(rng);
+        const ByteBlock block(bytes.data());
+        const ByteBlock upper = block.UpperCased();
+        const Bytes upperBytes = PlainUpperCased(bytes);
+        std::vector<ByteBlock> some;
+        std::uint32_t someBits = 0;
+        for (int value = 0; value < 256; ++value) {
+            const auto byte = static_cast<std::uint8_t>(value);
+            ASSERT_EQ(block.Holding(byte), PlainHolding(bytes, byte)) << value;
+            ASSERT_EQ(block.Holding(ByteBlock::Filled(byte)), PlainHolding(bytes, byte)) << value;
+            ASSERT_EQ(upper.Holding(byte), PlainHolding(upperBytes, byte)) << value;
+            if (rng() % 16 == 0) {
+                some.push_back(ByteBlock::Filled(byte));
+                someBits |= PlainHolding(bytes, byte);
+            }
+        }
+        ASSERT_EQ(block.HoldingAnyOf(some), someBits);
+        ASSERT_EQ(block.HoldingAnyOf({}), 0u);
+    }
+}
+
+// The last byte reaches the highest bit; a block at the very end of the memory it reads from
+// reads nothing past it (which the sanitizer build would catch).
+TEST(ByteBlock, ReadsItsThirtyTwoBytesAndNoMore) {
+    std::vector<std::uint8_t> bytes(ByteBlock::kSize, 'a');
+    bytes.back() = 'x';
+    const ByteBlock block(bytes.data());
+    EXPECT_EQ(block.Holding('x'), std::uint32_t{1} << 31);
+    EXPECT_EQ(block.UpperCased().Holding('X'), std::uint32_t{1} << 31);
+    EXPECT_EQ(block.UpperCased().Holding('A'), (std::uint32_t{1} << 31) - 1);
+}
+
+}  // namespace
+}  // namespace quivex

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+// QUIVEX_NO_SIMD builds the portable form, so that it can be tested where SSE2 exists.
+#if defined(__SSE2__) && !defined(QUIVEX_NO_SIMD)
+#define QUIVEX_TEXT_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace quivex {
+
+// 32 bytes of a text looked at all at once: where they hold a byte comes as one bit per byte,
+// without a loop or a branch over them. SSE2 does it in a few instructions; elsewhere it is a
+// plain loop.
+class ByteBlock {
+public:
+    static constexpr std::size_t kSize = 32;
+
+    // The 32 bytes from `bytes` on.
+    explicit ByteBlock(const std::uint8_t* bytes);
+    // A block of one byte 32 times over: what the look-ups below take, made once for a search.
+    static ByteBlock Filled(std::uint8_t byte);
+    // The same bytes with "a" to "z" upper-cased.
+    ByteBlock UpperCased() const;
+    // Bit i is set when byte i is the byte that `filled` is filled with.
+    std::uint32_t Holding(const ByteBlock& filled) const;
+    std::uint32_t Holding(std::uint8_t byte) const { return Holding(Filled(byte)); }
+    // Bit i is set when byte i is one of the bytes the blocks are filled with.
+    std::uint32_t HoldingAnyOf(std::span<const ByteBlock> filled) const;
+
+private:
+#if defined(QUIVEX_TEXT_SSE2)
+    ByteBlock(__m128i low, __m128i high) : low_(low), high_(high) {}
+
+    __m128i low_;
+    __m128i high_;
+#else
+    ByteBlock() = default;
+
+    std::array<std::uint8_t, kSize> bytes_;
+#endif
+};
+
+#if defined(QUIVEX_TEXT_SSE2)
+inline ByteBlock::ByteBlock(const std::uint8_t* bytes)
+    : low_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))),
+      high_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + kSize / 2))) {}
+
+// The comparisons are signed, so bytes from 128 on count as below "a" and stay as they are.
+inline ByteBlock ByteBlock::UpperCased() const {
+    const auto upperCased = [](__m128i half) {
+        const __m128i lowerCase = _mm_and_si128(_mm_cmpgt_epi8(half, _mm_set1_epi8('a' - 1)),
+                                                _mm_cmplt_epi8(half, _mm_set1_epi8('z' + 1)));
+        return _mm_xor_si128(half, _mm_and_si128(lowerCase, _mm_set1_epi8('a' - 'A')));
+    };
+    return {upperCased(low_), upperCased(high_)};
+}
+
+inline ByteBlock ByteBlock::Filled(std::uint8_t byte) {
+    const __m128i half = _mm_set1_epi8(static_cast<char>(byte));
+    return {half, half};
+}
+
+inline std::uint32_t ByteBlock::Holding(const ByteBlock& filled) const {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low_, filled.low_))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high_, filled.high_)))
+               << kSize / 2;
+}
+
+inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) const {
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    for (const ByteBlock& wanted : filled) {
+        low = _mm_or_si128(low, _mm_cmpeq_epi8(low_, wanted.low_));
+        high = _mm_or_si128(high, _mm_cmpeq_epi8(high_, wanted.high_));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << kSize / 2;
+}
+#else
+inline ByteBlock::ByteBlock(const std::uint8_t* bytes) {
+    std::memcpy(bytes_.data(), bytes, kSize);
+}
+
+inline ByteBlock ByteBlock::UpperCased() const {
+    ByteBlock upper = *this;
+    for (std::uint8_t& byte : upper.bytes_) {
+        if (byte >= 'a' && byte <= 'z') {
+            byte = static_cast<std::uint8_t>(byte - ('a' - 'A'));
+        }
+    }
+    return upper;
+}
+
+inline ByteBlock ByteBlock::Filled(std::uint8_t byte) {
+    ByteBlock filled;
+    filled.bytes_.fill(byte);
+    return filled;
+}
+
+inline std::uint32_t ByteBlock::Holding(const ByteBlock& filled) const {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+        bits |= static_cast<std::uint32_t>(bytes_[i] == filled.bytes_[i]) << i;
+    }
+    return bits;
+}
+
+inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) const {
+    std::uint32_t bits = 0;
+    for (const ByteBlock& wanted : filled) {
+        bits |= Holding(wanted);
+    }
+    return bits;
+}
+#endif
+
+}  // namespace quivex
