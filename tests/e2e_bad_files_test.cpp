@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "tests/support/pty_harness.h"
+#include "text/cp437.h"
 
 // The real program on boards whose files are broken in every way a board's files get broken:
 // whatever it is given, it ends by itself with exit code 0, says only its own texts, leaves the
@@ -199,7 +199,7 @@ std::vector<std::string> ScreenRowsOf(std::string_view text) {
         do {
             std::string row;
             for (const char c : part.substr(at, kScreenColumns)) {
-                row += platform::kCp437Glyphs[static_cast<unsigned char>(c)];
+                row += kCp437Glyphs[static_cast<unsigned char>(c)];
             }
             rows.push_back(TrimmedRight(row));
             at += kScreenColumns;
