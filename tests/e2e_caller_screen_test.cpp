@@ -95,19 +95,22 @@ TEST_P(E2eCallerScreen, ShowsTheSysopsRowsAfterEveryStepOfASession) {
     ASSERT_NO_FATAL_FAILURE(Quit());
 }
 
-TEST_P(E2eCallerScreen, ASecuritySearchRefusedForWantOfTheLevelBlanksTheRowAboveOnlyForTheCaller) {
+TEST_P(E2eCallerScreen, ASecuritySearchRefusedForWantOfTheLevelKeepsTheRowAboveOnBothScreens) {
     ASSERT_NO_FATAL_FAILURE(Start("5"));
     const std::string prompt = kShortPrompt;
     ASSERT_NO_FATAL_FAILURE(Step("", prompt));
-    ASSERT_NO_FATAL_FAILURE(Step("$bobby\r", prompt));
+    ASSERT_NO_FATAL_FAILURE(Step("h\r", prompt));
 
-    // The refusal erases the typed line twice; on the caller's terminal the second erase
-    // blanks the row above the typed line.
+    // The refusal erases the typed line once: the help's last row stays above the prompt.
     const int typedRow = Caller().Cursor().first;
-    lost = Caller().RowText(typedRow - 1);
-    ASSERT_EQ(*lost, Cp437AsUtf8(BobbysLine())) << Caller().Dump();
+    const std::string above = Caller().RowText(typedRow - 1);
+    ASSERT_FALSE(above.empty()) << Caller().Dump();
+    const int bells = Caller().Bells();
     ASSERT_NO_FATAL_FAILURE(Step("#50\r", prompt));
-    EXPECT_EQ(Caller().RowText(typedRow - 1), prompt) << Caller().Dump();
+    ASSERT_NO_FATAL_FAILURE(Step("#50\r", prompt));
+    EXPECT_EQ(Caller().RowText(typedRow - 1), above) << Caller().Dump();
+    EXPECT_EQ(Caller().RowText(typedRow), prompt) << Caller().Dump();
+    EXPECT_EQ(Caller().Bells(), bells + 2) << "the caller hears each refusal";
     ASSERT_NO_FATAL_FAILURE(Quit());
 }
 

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\x1b[36mResult\r\n", "Result\r\n"},
             OutputCase{"ColouredFarewellLine",
                        [](Screens& screens) { screens.Send(shown::Line{Style::kFarewell, "Bye"}); },
-                       "\x1b[35mBye\r\n", "Bye\r\n"},
+                       "\x1b[35mBye\r\n\x1b[0m", "Bye\r\n"},
             OutputCase{"ColouredEmptyLine",
                        [](Screens& screens) { screens.Send(shown::Line{Style::kHelp, ""}); },
                        "\x1b[32m\r\n", "\r\n"},
