@@ -49,9 +49,9 @@ struct Bell {};
 
 }  // namespace shown
 
-using CallerShown = std::variant<shown::Line, shown::NextLine, shown::UsersLine, shown::Prompt,
-                                 shown::Echo, shown::LineErase, shown::ScreenClear, shown::Rubout,
-                                 shown::Bell>;
+using CallerShown =
+    std::variant<shown::Line, shown::NextLine, shown::UsersLine, shown::Prompt, shown::Echo,
+                 shown::LineErase, shown::ScreenClear, shown::Rubout, shown::Bell>;
 
 inline constexpr char kCallerLineEnd[] = "\r\n";
 

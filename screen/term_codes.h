@@ -31,8 +31,8 @@ struct TermCodes {
     // the row above, from column 1 of a wrapped row. A plain terminal shows its rubout mark.
     std::string ruboutAtRowEnd;
     std::string ruboutOverTheWrap;
-    std::string enterEcho;  // what the caller's Enter is echoed as: a new row on both screens
-    std::string reset;      // the terminal's own colours again, after the farewell
+    std::string enterEcho;      // what the caller's Enter is echoed as: a new row on both screens
+    std::string reset;          // the terminal's own colours again, after the farewell
     bool eraseEachRow = false;  // the line erase blanks one row: a wrapped line needs one a row
 
     const std::string& ColourOf(Style style) const;
