@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "tests/support/board_samples.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/user_base_writers.h"
 #include "tests/support/users_tool.h"
+#include "text/cp437.h"
 
 namespace quivex::testing {
 namespace {
@@ -207,7 +207,7 @@ TEST_P(ImportTest, AutoTellsDatabasesAndUserTabByContentAndAsksForTheKindOtherwi
 std::string Shown(const std::string& bytes) {
     std::string shown;
     for (const char byte : bytes) {
-        shown += platform::kCp437Glyphs[static_cast<unsigned char>(byte)];
+        shown += kCp437Glyphs[static_cast<unsigned char>(byte)];
     }
     return shown;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace quivex::testing {
 namespace {
@@ -71,7 +71,7 @@ std::vector<std::string> ScreenRowsOf(std::string_view text) {
         do {
             std::string row;
             for (const char c : part.substr(at, kScreenColumns)) {
-                row += platform::kCp437Glyphs[static_cast<unsigned char>(c)];
+                row += kCp437Glyphs[static_cast<unsigned char>(c)];
             }
             rows.push_back(TrimmedRight(row));
             at += kScreenColumns;
