@@ -125,6 +125,9 @@ void LogTheStart(Session& session) {
          .name = info.callerName,
          .alias = info.callerAlias,
          .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
+    if (!info.dropFilesPassedOver.empty()) {
+        session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);
+    }
 }
 
 // The end a call takes when a guard, the caller or the time limit ends it.
