@@ -56,7 +56,7 @@ bool CallerInput::IsRestOfEnter(char byte) {
 
 void CallerInput::TakeKeystroke(std::string& text) {
     char byte = static_cast<char>(line_.SerialReadChar());
-    if (IsRestOfEnter(byte)) {
+    if (IsRestOfEnter(byte) || !keys_.Passes(byte)) {
         return;
     }
     if (byte == kBackspace || byte == kDelete) {

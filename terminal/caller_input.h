@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "state/session_info.h"
+#include "terminal/caller_keys.h"
 #include "terminal/screens.h"
 
 namespace quivex {
@@ -22,9 +23,10 @@ public:
     // midnight.
     std::int32_t ElapsedSeconds(float start);
 
-    // One line, echoed. CR, CR LF, CR NUL and a lone LF each end a line; byte 8 and byte 127 rub
-    // out. A completed line ends with its carriage return; when a guard ends it, aborted is set
-    // and text holds the farewell (or, for a lost carrier, what was typed so far).
+    // One line of text, echoed. CR, CR LF, CR NUL and a lone LF each end a line; byte 8 and byte
+    // 127 rub out; the keys that are not text are taken out (CallerKeys). A completed line ends
+    // with its carriage return; when a guard ends it, aborted is set and text holds the farewell
+    // (or, for a lost carrier, what was typed so far).
     void ReadCallerLine(std::string& text, bool& aborted);
 
     // The caller's completed line without its carriage return; a line cut off by a guard throws
@@ -54,6 +56,7 @@ private:
     // The line feed or NUL that a terminal sends after the carriage return of an Enter may
     // arrive after that line has been returned; it still belongs to that Enter.
     bool lineEndedByCarriageReturn_ = false;
+    CallerKeys keys_;
     // The ten-second mark of the session clock whose time warning has gone out.
     std::int32_t lastWarningMark_ = -1;
 };

@@ -71,21 +71,63 @@ const std::string kAnsiRubout = "\x1b[1D \x1b[1D";
 // An ANSI caller's Enter is echoed as CR LF, a plain caller's as the bare CR.
 INSTANTIATE_TEST_SUITE_P(
     Keystrokes, CallerEchoTest,
-    ::testing::Values(EchoCase{"RuboutAnsi", "abc\bd\r", true, "abd\r",
-                               "abc" + kAnsiRubout + "d\r\n"},
-                      EchoCase{"RuboutPlain", "abc\bd\r", false, "abd\r", "abc<d\r"},
-                      EchoCase{"DeleteRubsOutAsBackspaceDoes",
-                               "abc\x7f"
-                               "d\r",
-                               true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
-                      EchoCase{"DeleteRubsOutPlain", "ab\x7f\x7f\x7fx\r", false, "x\r", "ab<<x\r"},
-                      EchoCase{"BackspaceFirstDoesNothing", "\bx\r", true, "x\r", "x\r\n"},
-                      EchoCase{"EnterAlone", "\r", true, "\r", "\r\n"},
-                      EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
-                      EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
-                      EchoCase{"NulInTheLineIsKept", "a\0b\r"s, false, "a\0b\r"s, "a\0b\r"s},
-                      EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"}),
+    ::testing::Values(
+        EchoCase{"RuboutAnsi", "abc\bd\r", true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
+        EchoCase{"RuboutPlain", "abc\bd\r", false, "abd\r", "abc<d\r"},
+        EchoCase{"DeleteRubsOutAsBackspaceDoes",
+                 "abc\x7f"
+                 "d\r",
+                 true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
+        EchoCase{"DeleteRubsOutPlain", "ab\x7f\x7f\x7fx\r", false, "x\r", "ab<<x\r"},
+        EchoCase{"BackspaceFirstDoesNothing", "\bx\r", true, "x\r", "x\r\n"},
+        EchoCase{"EnterAlone", "\r", true, "\r", "\r\n"},
+        EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
+        EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
+        EchoCase{"HighBytesAreText", "M\x81ller\r", true, "M\x81ller\r", "M\x81ller\r\n"},
+        EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// Keys that are not text leave neither an echo nor a byte in the line.
+INSTANTIATE_TEST_SUITE_P(
+    KeysThatAreNotText, CallerEchoTest,
+    ::testing::Values(EchoCase{"CursorKeys", "bo\x1b[A\x1b[Db\r", true, "bob\r", "bob\r\n"},
+                      EchoCase{"CursorKeysPlain", "bo\x1b[A\x1b[Db\r", false, "bob\r", "bob\r"},
+                      EchoCase{"FunctionKeyOfTheOtherForm", "a\x1bOPb\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"EditingKeyWithAParameter", "a\x1b[3~b\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"CursorKeyWithAModifier", "a\x1b[1;5Cb\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"PasteBrackets", "\x1b[200~ab\x1b[201~\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"ControlBytes",
+                               "a\x0c\t\x01\x07\x1a\x7f\x7f"
+                               "b\r",
+                               true, "b\r", "a" + kAnsiRubout + "b\r\n"},
+                      EchoCase{"NulInTheLine", "a\0b\r"s, false, "ab\r", "ab\r"},
+                      EchoCase{"LoneEscapeBeforeALetter",
+                               "a\x1b"
+                               "b\r",
+                               true, "ab\r", "ab\r\n"},
+                      EchoCase{"LoneEscapeBeforeEnter", "a\x1b\r", true, "a\r", "a\r\n"},
+                      EchoCase{"SequenceCutShortByEnter", "a\x1b[1\r", true, "a\r", "a\r\n"},
+                      EchoCase{"TwoEscapes", "a\x1b\x1b[Bb\r", true, "ab\r", "ab\r\n"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST_F(CallerInputTest, ASequenceThatArrivesInPiecesIsTakenOutWhole) {
+    StartSession(true, 60);
+    const double now = fake.clock.Seconds();
+    fake.serial.CallerTypes("bo\x1b", now);
+    fake.serial.CallerTypes("[", now + 1);
+    fake.serial.CallerTypes("1;5", now + 2);
+    fake.serial.CallerTypes("Db\r", now + 3);
+    EXPECT_EQ(ReadLine().text, "bob\r");
+    EXPECT_EQ(fake.serial.sent, "bob\r\n");
+}
+
+TEST_F(CallerInputTest, ASequenceSplitOverTwoLinesIsTakenOutOfTheSecond) {
+    StartSession(true, 60);
+    fake.serial.CallerTypes("a\r\x1b");
+    EXPECT_EQ(ReadLine().text, "a\r");
+    fake.serial.CallerTypes("[Cb\r", fake.clock.Seconds() + 1);
+    EXPECT_EQ(ReadLine().text, "b\r");
+}
 
 struct EnterCase {
     const char* label;
