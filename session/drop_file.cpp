@@ -18,6 +18,7 @@ void SetCallerValues(const SessionValues& values, SessionInfo& session) {
     session.secSearchAllowed = values.securityLevel >= session.secSearchLevel;
     session.ansi = values.ansi;
     session.minutesLeft = values.minutesLeft;
+    session.secondsLeft = values.secondsLeft;
     session.commPort = values.commPort;
     session.baudRate = values.baudRate;
     session.remote = values.remote;

@@ -22,6 +22,7 @@ struct SessionInfo {
     bool secSearchAllowed = false;
     bool ansi = false;
     std::int16_t minutesLeft = 0;
+    std::optional<std::int32_t> secondsLeft;  // the drop file's time left, where it gives seconds
     std::int16_t commPort = 0;
     std::int32_t baudRate = 0;
     std::int16_t flowControl = 0;

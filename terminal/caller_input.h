@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -29,24 +30,26 @@ public:
     // (or, for a lost carrier, what was typed so far).
     void ReadCallerLine(std::string& text, bool& aborted);
 
-    // The caller's completed line without its carriage return; a line cut off by a guard throws
-    // CallEnds with the guard's text as the farewell.
-    std::string ReadCallerAnswer();
+    // The caller's completed line, asked for with the prompt, without its carriage return; a
+    // line cut off by a guard throws CallEnds with the guard's text as the farewell.
+    std::string ReadCallerAnswer(std::string_view prompt);
 
-    // The farewell, with the beep sounded, once the caller's minutes are used up.
+    // The farewell, with the beep sounded, once the caller's time is used up: the drop file's
+    // seconds, or its minutes, to the second.
     std::optional<std::string> CheckSessionTime();
 
 private:
     // The guard that ended a line input, if one did.
     enum class Guard { kNone, kTimeLimit, kInactivity, kCarrier };
-    Guard ReadGuardedLine(std::string& text);
+    Guard ReadGuardedLine(std::string& text, std::string_view prompt);
     float SecondsSince(float start);
-    std::int32_t ElapsedMinutes();
+    std::int32_t LimitSeconds() const;
+    bool TimeIsUp();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
     void TakeKeystroke(std::string& text);
-    bool AtWarningMark();
-    bool TimeLimitReached();
+    bool WarningDue();
+    bool TimeLimitReached(std::string_view prompt, const std::string& text);
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
     const SessionInfo& session_;
@@ -57,8 +60,8 @@ private:
     // arrive after that line has been returned; it still belongs to that Enter.
     bool lineEndedByCarriageReturn_ = false;
     CallerKeys keys_;
-    // The ten-second mark of the session clock whose time warning has gone out.
-    std::int32_t lastWarningMark_ = -1;
+    // The seconds left at the last time warning given.
+    std::int32_t lastWarningLeft_ = std::numeric_limits<std::int32_t>::max();
 };
 
 }  // namespace quivex

@@ -5,7 +5,7 @@ namespace quivex {
 std::string CallerTerminal::AskLine(const Question& question) {
     if (session_.remote) {
         screens.ShowPrompt(Style::kPrompt, question.prompt);
-        return callerInput.ReadCallerAnswer();
+        return callerInput.ReadCallerAnswer(question.prompt);
     }
     screens.SetLocalColour(LocalColourOf(Style::kPrompt));
     screens.StartTypedLine();

@@ -174,40 +174,89 @@ TEST_F(CallerInputTest, RuboutOnTheLocalScreenBlanksTheLastColumn) {
     EXPECT_EQ(fake.console.RowText(2), "ab");
 }
 
-TEST_F(CallerInputTest, WarnsInTheTimeWindowAndMakesNoExpiryTestWhileWarning) {
-    StartSession(true, 30);  // the window is open from the start
-    fake.serial.idleStep = 0.25;
-    fake.serial.CallerTypes("x\r", fake.clock.Seconds() + 1.0);
-    const Result result = ReadLine();
-    EXPECT_FALSE(result.aborted);
-    EXPECT_EQ(result.text, "x\r");
-    // Several passes fall in the first half-second, which rounds to the mark 0: one warning.
-    EXPECT_EQ(fake.serial.sent, "\a\r\nYour BBS time is about to expire!\r\nx\r\n");
-}
+const std::string kWarning = "\a\r\nYour BBS time is about to expire!\r\n";
+constexpr char kPrompt[] = "Enter:";
 
-TEST_F(CallerInputTest, WarnsOncePerTenSecondMark) {
-    StartSession(true, 30);
+// One warning at each of 3, 2 and 1 minutes left, while the caller types; each time the prompt
+// and what was typed come again on a row of their own, and the caller types on.
+TEST_F(CallerInputTest, WarnsAtThreeTwoAndOneMinutesLeftAndShowsTheLineAgain) {
+    StartSession(true, 4);
     fake.serial.idleStep = 0.05;
-    fake.serial.CallerTypes("x\r", fake.clock.Seconds() + 42.0);
-    ReadLine();
-    const std::string warning = "\a\r\nYour BBS time is about to expire!\r\n";
-    std::string expected;
-    for (int mark = 0; mark <= 40; mark += 10) {
-        expected += warning;
-    }
-    EXPECT_EQ(fake.serial.sent, expected + "x\r\n");
+    const double start = fake.clock.Seconds();
+    fake.serial.CallerTypes("jo", start + 59);
+    fake.serial.CallerTypes("hn\r", start + 61);
+    const std::string answer = session.terminal.callerInput.ReadCallerAnswer(kPrompt);
+    EXPECT_EQ(answer, "john");
+    EXPECT_EQ(fake.serial.sent, "jo" + kWarning + "\x1b[37mEnter:jo" + "hn\r\n");
+    // The sysop's screen: the line cut short, the warning, the line again and finished.
+    EXPECT_EQ(fake.console.RowText(2), "jo");
+    EXPECT_EQ(fake.console.RowText(3), "Your BBS time is about to expire!");
+    EXPECT_EQ(fake.console.RowText(4), "Enter:john");
+
+    fake.serial.sent.clear();
+    fake.serial.CallerTypes("x\r", start + 3 * 60 + 30);
+    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt), "x");
+    EXPECT_EQ(fake.serial.sent, kWarning + "\x1b[37mEnter:" + kWarning + "\x1b[37mEnter:x\r\n");
 }
 
-TEST_F(CallerInputTest, ExpiresWhenTheLimitIsPassed) {
-    StartSession(true, 0);
+struct WarningCase {
+    const char* label;
+    std::int16_t minutesLeft;
+    std::vector<double> warnedAt;  // seconds into the call
+};
+
+class TimeWarningTest : public CallerInputTest,
+                        public ::testing::WithParamInterface<WarningCase> {};
+
+// A call that starts with less than three minutes gets the warnings still ahead of it; none
+// comes twice, and none before its moment.
+TEST_P(TimeWarningTest, WarnsOnceAtEachMarkAhead) {
+    const WarningCase& c = GetParam();
+    StartSession(false, c.minutesLeft);
+    fake.serial.idleStep = 0.05;
+    const double start = fake.clock.Seconds();
+    std::vector<double> warnedAt;
+    for (double at = 0; at < c.minutesLeft * 60.0 - 1; at += 1) {
+        fake.serial.CallerTypes("\r", start + at);
+        fake.serial.sent.clear();
+        ReadLine();
+        if (fake.serial.sent.find('\a') != std::string::npos) {
+            warnedAt.push_back(at);
+        }
+    }
+    EXPECT_EQ(warnedAt, c.warnedAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TimeWarningTest,
+                         ::testing::Values(WarningCase{"TenMinutes", 10, {420, 480, 540}},
+                                           WarningCase{"FourMinutes", 4, {60, 120, 180}},
+                                           WarningCase{"ThreeMinutes", 3, {60, 120}},
+                                           WarningCase{"TwoMinutes", 2, {60}},
+                                           WarningCase{"OneMinute", 1, {}}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+// The expiry comes when the time the drop file gave is used up, in the second it ends.
+TEST_F(CallerInputTest, ExpiresInTheSecondTheTimeIsUsedUp) {
+    StartSession(true, 1);
+    fake.serial.idleStep = 0.01;
     const double start = fake.clock.Seconds();
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.text, "Your BBS time has expired! Returning to Test Board");
-    // Minute 1 is reached at 60 s, a multiple of ten, so warnings go out until 60.5; the
-    // expiry test runs from the first pass whose rounded count is 61.
-    EXPECT_GE(fake.clock.Seconds() - start, 60.5);
-    EXPECT_LT(fake.clock.Seconds() - start, 61.5);
+    EXPECT_GE(fake.clock.Seconds() - start, 60.0);
+    EXPECT_LT(fake.clock.Seconds() - start, 60.02);
+}
+
+TEST_F(CallerInputTest, TheDropFilesSecondsAreTheLimit) {
+    StartSession(true, 1);
+    session.info.secondsLeft = 95;
+    fake.serial.idleStep = 0.01;
+    const double start = fake.clock.Seconds();
+    EXPECT_TRUE(ReadLine().aborted);
+    EXPECT_GE(fake.clock.Seconds() - start, 95.0);
+    EXPECT_LT(fake.clock.Seconds() - start, 95.02);
+    // The one warning ahead of the limit: at 35 s, one minute left.
+    EXPECT_EQ(fake.serial.sent, kWarning + "\x1b[37m");
 }
 
 struct TimeoutCase {
@@ -268,12 +317,12 @@ TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 
-TEST_F(CallerInputTest, SessionTimeIsUsedUpOnlyPastTheLimit) {
+TEST_F(CallerInputTest, SessionTimeIsUsedUpAtTheLimit) {
     StartSession(true, 2);
-    fake.clock.Advance(179.4);  // 2 minutes 59 seconds: still minute 2
+    fake.clock.Advance(119.9);
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
-    fake.clock.Advance(0.2);  // rounds to 180 s: minute 3
+    fake.clock.Advance(0.1);
     EXPECT_EQ(session.terminal.callerInput.CheckSessionTime(),
               "Your BBS time has expired! Returning to Test Board");
     EXPECT_EQ(fake.speaker.beeps, 1);
