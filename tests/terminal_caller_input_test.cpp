@@ -8,6 +8,7 @@
 #include "terminal/caller_input.h"
 #include "terminal/screens.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/pty_harness.h"
 
 namespace quivex {
 namespace {
@@ -197,6 +198,25 @@ TEST_F(CallerInputTest, WarnsAtThreeTwoAndOneMinutesLeftAndShowsTheLineAgain) {
     fake.serial.CallerTypes("x\r", start + 3 * 60 + 30);
     EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt), "x");
     EXPECT_EQ(fake.serial.sent, kWarning + "\x1b[37mEnter:" + kWarning + "\x1b[37mEnter:x\r\n");
+}
+
+// The caller's terminal shows what the sysop's screen shows, the warning and the line again
+// included; the caller goes on typing on the new row.
+TEST_F(CallerInputTest, AWarningWhileTypingLeavesBothScreensAlike) {
+    StartSession(true, 4);
+    fake.serial.idleStep = 0.05;
+    const double start = fake.clock.Seconds();
+    session.terminal.screens.ShowPrompt(Style::kPrompt, kPrompt);
+    fake.serial.CallerTypes(std::string(30, 'w'), start + 50);
+    fake.serial.CallerTypes("\bxy\b\r", start + 61);
+    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt), std::string(29, 'w') + "x");
+    testing::TerminalScreen caller(testing::Charset::kCp437);
+    caller.Feed("\r\n" + fake.serial.sent);
+    for (int row = 1; row <= testing::TerminalScreen::kRows; ++row) {
+        EXPECT_EQ(caller.RowText(row), fake.console.RowText(row)) << "row " << row;
+    }
+    EXPECT_EQ(caller.RowText(4), kPrompt + std::string(29, 'w') + "x");
+    EXPECT_EQ(caller.Bells(), 1);
 }
 
 struct WarningCase {
