@@ -27,13 +27,20 @@ constexpr milliseconds kDrainLimit{1000};
 constexpr int kSendFlags = MSG_DONTWAIT | MSG_NOSIGNAL;
 
 // The descriptor's file flags stay as the board set them: each call is non-blocking by itself.
-class SocketConnection : public CallerConnection {
+class SocketLine final : public LinuxLine {
 public:
-    explicit SocketConnection(int fd) : fd_(fd) {}
-    ~SocketConnection() override { SendFor(kDrainLimit); }
+    SocketLine(int fd, Telnet telnet) : LinuxLine(SocketDescription(fd, telnet)), fd_(fd) {}
+    ~SocketLine() override { SocketLine::Close(); }
 
-    SocketConnection(const SocketConnection&) = delete;
-    SocketConnection& operator=(const SocketConnection&) = delete;
+    SocketLine(const SocketLine&) = delete;
+    SocketLine& operator=(const SocketLine&) = delete;
+
+    void Close() override {
+        if (!Closed()) {
+            SendFor(kDrainLimit);
+            MarkClosed();
+        }
+    }
 
 private:
     bool SendWire(std::string_view wire) override {
@@ -90,9 +97,9 @@ private:
     }
 
     // Held bytes go out as room comes, while the door waits for the caller.
-    void WaitForInput() override {
+    void WaitForInput(int ms) override {
         const short events = held_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
-        WaitFor(fd_, events, kLineWaitMs);
+        WaitFor(fd_, events, ms);
         SendWhatFits();
     }
 
@@ -113,17 +120,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CallerConnection> OpenSocketConnection(int descriptor, Telnet telnet) {
-    auto connection = std::make_unique<SocketConnection>(descriptor);
+std::unique_ptr<LinuxLine> OpenSocketLine(int descriptor, Telnet telnet) {
+    auto line = std::make_unique<SocketLine>(descriptor, telnet);
     if (telnet == Telnet::kOn) {
-        connection->StartTelnet();
+        line->StartTelnet();
     }
-    return connection;
-}
-
-void LinuxSocketLine::SerialOpen(const LineRequest& /*request*/) {
-    SerialClose();
-    Attach(OpenSocketConnection(descriptor_, telnet_), SocketDescription(descriptor_, telnet_));
+    return line;
 }
 
 std::string SocketDescription(int descriptor, Telnet telnet) {

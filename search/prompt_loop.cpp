@@ -48,7 +48,7 @@ void Search(const SearchDesk& desk, std::string_view typed, const SearchQuery& q
 void RunPass(const SearchDesk& desk) {
     const SessionInfo& session = desk.session;
     CallerTerminal& terminal = desk.terminal;
-    terminal.link.PollCarrierEvent();
+    terminal.CheckCarrier();
     if (std::optional<std::string> farewell = terminal.callerInput.CheckSessionTime()) {
         throw CallEnds{*farewell};
     }

@@ -72,7 +72,7 @@ void OpenCallerLink(Session& session) {
             EndSession(session);
         }
     }
-    session.terminal.link.OpenCallerLink(RequestOf(info, session.host.environment));
+    session.terminal.OpenLine(RequestOf(info, session.host.environment));
 }
 
 // The caller's values from the drop file or the local defaults, the session clock, the line.
@@ -124,7 +124,7 @@ void LogTheStart(Session& session) {
          .node = info.node,
          .name = info.callerName,
          .alias = info.callerAlias,
-         .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
+         .line = info.remote ? session.terminal.DescribeLine() : "the local keyboard"});
 }
 
 // The end a call takes when a guard, the caller or the time limit ends it.

@@ -19,21 +19,20 @@ std::string FarewellLine(const std::string& message) {
 
 void EndSession(Session& session) {
     session.ending = true;
-    session.terminal.link.PollCarrierEvent();
+    session.terminal.CheckCarrier();
     session.terminal.screens.ShowLine(Style::kFarewell, FarewellLine(session.info.exitMessage));
     CloseAndExit(session);
 }
 
 void CloseAndExit(Session& session) {
     session.ending = true;
-    session.terminal.link.PollCarrierEvent();
-    session.terminal.link.CloseCallerLink();
+    session.terminal.CloseLine();
     session.users.CloseUsersFile();
     throw ProgramEnd{};
 }
 
 void ErrorExit(Session& session) {
-    session.terminal.link.PollCarrierEvent();
+    session.terminal.CheckCarrier();
     session.info.exitMessage = kErrorFarewell;
     EndSession(session);
 }

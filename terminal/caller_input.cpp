@@ -18,6 +18,8 @@ constexpr char kEnter = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kNul = '\0';
 constexpr char kBell[] = "\a";
+// How long one pass of the line input waits for a keystroke before its guards look again.
+constexpr int kGuardStepMs = 100;
 constexpr char kTimeWarning[] = "\r\nYour BBS time is about to expire!\r\n";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
@@ -61,8 +63,7 @@ void CallerInput::EchoEnter() {
     screens_.ShowLocal("\r");
 }
 
-void CallerInput::TakeKeystroke(std::string& text) {
-    char byte = static_cast<char>(line_.SerialReadChar());
+void CallerInput::TakeKeystroke(std::string& text, char byte) {
     if (IsRestOfEnter(byte)) {
         return;
     }
@@ -128,14 +129,24 @@ bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark)
     return idle > kTimeoutAfter;
 }
 
+std::optional<std::uint8_t> CallerInput::WaitForKeystroke() {
+    platform::CallerLine* line = screens_.Line();
+    return line != nullptr ? line->WaitForByte(kGuardStepMs) : std::nullopt;
+}
+
+bool CallerInput::CallerGone() {
+    const platform::CallerLine* line = screens_.Line();
+    return line != nullptr && line->Gone() != platform::LineLoss::kNone;
+}
+
 CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
     const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
     screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
     std::int32_t lastBellMark = -1;
     for (;;) {
-        if (line_.SerialCharWaiting()) {
-            TakeKeystroke(text);
+        if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
+            TakeKeystroke(text, static_cast<char>(*byte));
         }
         if (TimeLimitReached()) {
             text = ExpiredFarewell();
@@ -146,7 +157,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
                 screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
             return Guard::kInactivity;
         }
-        if (line_.SerialCarrierLost()) {
+        if (CallerGone()) {
             return Guard::kCarrier;
         }
         if (!text.empty() && text.back() == kEnter) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/serial_port.h"
 #include "state/session_info.h"
 #include "terminal/screens.h"
 
@@ -14,9 +13,8 @@ namespace quivex {
 // The remote caller's line input with its guards: the caller's time, inactivity, the carrier.
 class CallerInput {
 public:
-    CallerInput(const SessionInfo& session, Screens& screens, platform::SerialPort& line,
-                platform::Clock& clock)
-        : session_(session), screens_(screens), line_(line), clock_(clock) {}
+    CallerInput(const SessionInfo& session, Screens& screens, platform::Clock& clock)
+        : session_(session), screens_(screens), clock_(clock) {}
 
     // Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across
     // midnight.
@@ -43,14 +41,15 @@ private:
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
     void EchoEnter();
-    void TakeKeystroke(std::string& text);
+    void TakeKeystroke(std::string& text, char byte);
+    std::optional<std::uint8_t> WaitForKeystroke();
+    bool CallerGone();
     bool AtWarningMark();
     bool TimeLimitReached();
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
     const SessionInfo& session_;
     Screens& screens_;
-    platform::SerialPort& line_;
     platform::Clock& clock_;
     // The line feed or NUL that a terminal sends after the carriage return of an Enter may
     // arrive after that line has been returned; it still belongs to that Enter.

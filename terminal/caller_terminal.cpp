@@ -1,5 +1,7 @@
 #include "terminal/caller_terminal.h"
 
+#include "terminal/call_end.h"
+
 namespace quivex {
 
 std::string CallerTerminal::AskLine(const Question& question) {
@@ -12,6 +14,29 @@ std::string CallerTerminal::AskLine(const Question& question) {
         screens.ShowLocal(question.prompt);
     }
     return keyboard.ReadLocalLine(question.keyboardPrompt);
+}
+
+void CallerTerminal::OpenLine(const platform::LineRequest& request) {
+    screens.Connect(lines_.OpenLine(request));
+}
+
+void CallerTerminal::CheckCarrier() {
+    const platform::CallerLine* line = screens.Line();
+    if (line != nullptr && line->Gone() != platform::LineLoss::kNone) {
+        throw CarrierLost{};
+    }
+}
+
+void CallerTerminal::CloseLine() {
+    if (platform::CallerLine* line = screens.Line()) {
+        screens.Disconnect();  // first, so a failing close is never tried twice
+        line->Close();
+    }
+}
+
+std::string CallerTerminal::DescribeLine() {
+    const platform::CallerLine* line = screens.Line();
+    return line != nullptr ? line->Describe() : "none";
 }
 
 }  // namespace quivex

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "state/session_info.h"
 #include "terminal/caller_input.h"
-#include "terminal/caller_link.h"
 #include "terminal/local_input.h"
 #include "terminal/screens.h"
 
@@ -20,27 +19,36 @@ struct Question {
     std::string_view keyboardPrompt{};
 };
 
-// The caller's terminal as the search sees it: both screens, the line with its carrier watch,
-// and one way to ask for a line whether the caller or the sysop answers.
+// The caller's terminal as the search sees it: both screens, the line, and one way to ask for a
+// line whether the caller or the sysop answers.
 class CallerTerminal {
 public:
     CallerTerminal(const SessionInfo& session, platform::Platform& host)
-        : screens(session, host.console, host.speaker, host.serial),
-          link(host.serial),
-          callerInput(session, screens, host.serial, host.clock),
+        : screens(session, host.console, host.speaker),
+          callerInput(session, screens, host.clock),
           keyboard(screens, host.console),
-          session_(session) {}
+          session_(session),
+          lines_(host.lines) {}
 
     // The answer without its line end; a guard that ends the call throws CallEnds.
     std::string AskLine(const Question& question);
 
+    // Opens the caller's line, once.
+    void OpenLine(const platform::LineRequest& request);
+    // The carrier check point: throws CarrierLost once the line has found its caller gone.
+    void CheckCarrier();
+    // Gives the line back, when it was opened; a close that fails is never tried again.
+    void CloseLine();
+    // What the line is, for the sysop's log.
+    std::string DescribeLine();
+
     Screens screens;
-    CallerLink link;
     CallerInput callerInput;
     LocalKeyboard keyboard;
 
 private:
     const SessionInfo& session_;
+    platform::LineOpener& lines_;
 };
 
 }  // namespace quivex

@@ -14,8 +14,8 @@ constexpr std::size_t kEraseWidth = 80;  // the whole row, as ESC[K blanks it to
 }  // namespace
 
 Screens::Screens(const SessionInfo& session, platform::ConsoleDevice& console,
-                 platform::Speaker& speaker, platform::SerialPort& line)
-    : session_(session), local_(console), speaker_(speaker), line_(line) {}
+                 platform::Speaker& speaker)
+    : session_(session), local_(console), speaker_(speaker) {}
 
 void Screens::BuildTermCodes() {
     ShowLocal("\r");
@@ -88,8 +88,8 @@ void Screens::Rubout() {
 }
 
 void Screens::SendToCaller(std::string_view text) {
-    if (session_.remote) {
-        line_.SerialSend(text);
+    if (session_.remote && line_ != nullptr) {
+        line_->Send(text);
     }
 }
 

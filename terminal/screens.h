@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_line.h"
 #include "platform/console.h"
 #include "platform/local_screen.h"
-#include "platform/serial_port.h"
 #include "platform/speaker.h"
 #include "state/session_info.h"
 #include "terminal/term_codes.h"
@@ -21,11 +21,15 @@ inline constexpr char kCallerLineEnd[] = "\r\n";
 class Screens {
 public:
     Screens(const SessionInfo& session, platform::ConsoleDevice& console,
-            platform::Speaker& speaker, platform::SerialPort& line);
+            platform::Speaker& speaker);
 
     TermCodes& Codes() { return codes_; }
     const TermCodes& Codes() const { return codes_; }
     platform::LocalScreen& Local() { return local_; }
+    // The caller's line once it is open, else nullptr.
+    platform::CallerLine* Line() { return line_; }
+    void Connect(platform::CallerLine& line) { line_ = &line; }
+    void Disconnect() { line_ = nullptr; }
 
     // Completes the terminal codes for the caller's terminal and starts both screens on a new row.
     void BuildTermCodes();
@@ -69,7 +73,7 @@ private:
     const SessionInfo& session_;
     platform::LocalScreen local_;
     platform::Speaker& speaker_;
-    platform::SerialPort& line_;
+    platform::CallerLine* line_ = nullptr;
     TermCodes codes_;
 };
 

@@ -178,9 +178,9 @@ protected:
         }
         EXPECT_EQ(fake.console.CursorRow(), 2);
         EXPECT_EQ(fake.console.CursorColumn(), 1);
-        EXPECT_EQ(fake.serial.openCalls, 0);
-        EXPECT_EQ(fake.serial.closeCalls, 0);
-        EXPECT_TRUE(fake.serial.sends.empty());
+        EXPECT_EQ(fake.line.openCalls, 0);
+        EXPECT_EQ(fake.line.closeCalls, 0);
+        EXPECT_TRUE(fake.line.sends.empty());
         EXPECT_EQ(fake.files.openFiles, 0);
         EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT"));
     }
@@ -188,15 +188,15 @@ protected:
 
 TEST_F(ConfigDoorTest, WithoutTheFileOnlyItsMessageIsShown) {
     WriteDropFile();
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     fake.console.Type("Q\r");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(ScreenRows(),
               std::vector<std::string>{"I can not find the QUIVEX.CFG, Configuration file!"});
     EXPECT_EQ(fake.console.CursorRow(), 2);
     EXPECT_EQ(fake.console.CursorColumn(), 1);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_TRUE(fake.serial.sends.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_TRUE(fake.line.sends.empty());
     EXPECT_EQ(fake.files.openFiles, 0);
     EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT")) << "the users file is not opened";
 }
@@ -212,7 +212,7 @@ TEST_F(ConfigDoorTest, AFolderOfThatNameIsNotTheFile) {
 TEST_F(ConfigDoorTest, SevenFieldsEndThroughTheErrorExitWithNothingSent) {
     WriteConfig({"C:\\BBS", "C:\\BBS\\DROP", "100", "N", "0", "0", "\x1b[37m"});
     WriteDropFile();
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
     ExpectErrorExitBeforeAnythingOpened();
 }
@@ -243,8 +243,8 @@ TEST_P(CommandLineTest, TheLocalSwitchStandsAnywhereInEitherCase) {
     fake.console.Type("Q\r");
     EXPECT_EQ(Run(GetParam().commandTail), 0);
     EXPECT_EQ(Info().localMode, GetParam().local);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_TRUE(fake.serial.sends.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_TRUE(fake.line.sends.empty());
     const std::vector<std::string> rows = ScreenRows();
     ASSERT_FALSE(rows.empty());
     if (GetParam().local) {
@@ -272,13 +272,13 @@ TEST_F(ConfigDoorTest, ConfiguredColoursReachAnAnsiCaller) {
                  "\x1b[1;36m", "\x1b[1;35m"});
     WriteDropFile();
     WriteUsers({});
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
-    ASSERT_FALSE(fake.serial.sends.empty());
+    ASSERT_FALSE(fake.line.sends.empty());
     const std::string farewell =
         "Thanks for using Quivex, Returning to Test Board" + std::string(28, ' ');
-    EXPECT_EQ(fake.serial.sends.back(), "\x1b[1;35m" + farewell + "\r\n");
-    EXPECT_EQ(fake.serial.sent.find("\x1b[35m"), std::string::npos);
+    EXPECT_EQ(fake.line.sends.back(), "\x1b[1;35m" + farewell + "\r\n");
+    EXPECT_EQ(fake.line.sent.find("\x1b[35m"), std::string::npos);
 }
 
 }  // namespace

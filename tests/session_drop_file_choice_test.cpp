@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         DoorTest::SetUp();
         WriteStandardConfig();
-        fake.serial.CallerTypes("Q\r");
+        fake.line.CallerTypes("Q\r");
     }
     void Write(const std::string& dosPath, const std::vector<std::string>& lines) {
         fake.files.AddFile(dosPath, DosLines(lines));
@@ -92,7 +92,7 @@ TEST_P(MissingDropFileTest, StopsNamingWhatItLookedFor) {
     }
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(ScreenRows(), std::vector<std::string>{GetParam().shown});
-    EXPECT_EQ(fake.serial.openCalls, 0);
+    EXPECT_EQ(fake.line.openCalls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingDropFileTest,

@@ -20,7 +20,7 @@ class DropFileTest : public DoorTest, public ::testing::WithParamInterface<DropC
 protected:
     // Ends the session from whichever side reads it.
     void QuitFromBothSides() {
-        fake.serial.CallerTypes("Q\r");
+        fake.line.CallerTypes("Q\r");
         fake.console.Type("Q\r");
     }
 };
@@ -43,7 +43,7 @@ TEST_P(DropFileTest, FillsTheCallersSession) {
     EXPECT_EQ(Info().flowControl, c.flowControl);
     EXPECT_EQ(Info().baudRate, c.baudRate);
     EXPECT_EQ(Info().secSearchAllowed, c.secSearchAllowed);
-    EXPECT_EQ(fake.serial.openCalls, c.remote ? 1 : 0);
+    EXPECT_EQ(fake.line.openCalls, c.remote ? 1 : 0);
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Test Board");
 }
 
@@ -73,7 +73,7 @@ TEST_F(DoorTest, ADropFileWithLineFeedsAloneReadsLineByLine) {
     std::string text = DropFileText({});
     std::erase(text, '\r');
     fake.files.AddFile("C:\\BBS\\DROP\\TRIBBS.SYS", text);
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     Run();
     EXPECT_TRUE(Info().remote);
     EXPECT_EQ(Info().minutesLeft, 60);
@@ -92,7 +92,7 @@ TEST_F(DoorTest, ANumberLineFollowedByAWordShiftsEveryLaterLine) {
     EXPECT_EQ(Info().flowControl, 0);   // "0" read as the flow line
     EXPECT_EQ(Info().boardName, "X");
     // Port 0: nothing arrives, and the inactivity guard ends the call.
-    EXPECT_EQ(fake.serial.opened.port, 0);
+    EXPECT_EQ(fake.line.opened.port, 0);
     EXPECT_NE(Info().exitMessage.find("Keyboard input timeout!"), std::string::npos);
 }
 
@@ -104,8 +104,8 @@ TEST_F(DoorTest, SeventeenLinesEndThroughTheErrorExitLocallyOnly) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' '));
     EXPECT_EQ(fake.console.At(1, 1).colour, 5);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_EQ(fake.serial.closeCalls, 0);
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_EQ(fake.line.closeCalls, 0);
 }
 
 TEST_F(DoorTest, ALevelOutOfRangeEndsThroughTheErrorExit) {
@@ -135,7 +135,7 @@ TEST_F(DoorTest, LocalSwitchNeedsNoDropFile) {
     EXPECT_FALSE(Info().remote);
     const std::string farewell = "Thanks for using Quivex, Returning to " + std::string(38, ' ');
     EXPECT_EQ(fake.console.History().substr(fake.console.History().rfind('\n') + 1), farewell);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 }  // namespace

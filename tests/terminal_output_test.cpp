@@ -49,17 +49,18 @@ protected:
         session.info.localMode = caller == Caller::kLocal;
         session.info.ansi = caller != Caller::kPlain;
         // Open even for a local session: only the session's own flag may keep bytes off the line.
-        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
+        session.terminal.OpenLine(
+            {.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
         screens.BuildTermCodes();
     }
     void ForgetWhatWasSent() {
-        fake.serial.sent.clear();
-        fake.serial.sends.clear();
+        fake.line.sent.clear();
+        fake.line.sends.clear();
     }
     // The sends that carried bytes.
     std::vector<std::string> Sends() const {
         std::vector<std::string> sends;
-        for (const std::string& send : fake.serial.sends) {
+        for (const std::string& send : fake.line.sends) {
             if (!send.empty()) {
                 sends.push_back(send);
             }
@@ -93,14 +94,14 @@ TEST_P(OutputOperationTest, SendsTheBytesOfTheCallersTerminalAsOneSend) {
     const std::string expected = caller == Caller::kAnsi    ? c.ansi
                                  : caller == Caller::kPlain ? c.plain
                                                             : "";
-    EXPECT_EQ(fake.serial.sent, expected);
+    EXPECT_EQ(fake.line.sent, expected);
     if (expected.empty()) {
         EXPECT_TRUE(Sends().empty());
     } else {
         EXPECT_EQ(Sends(), std::vector<std::string>{expected});
     }
     if (caller != Caller::kAnsi) {
-        EXPECT_EQ(fake.serial.sent.find('\x1b'), std::string::npos);
+        EXPECT_EQ(fake.line.sent.find('\x1b'), std::string::npos);
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(TermOutputTest, APlainCallerGetsNoColoursWhateverTheConfigurationSaid) {
         screens.SendColoured(entry, "t");
         screens.SendColouredLine(entry, "l");
     }
-    EXPECT_EQ(fake.serial.sent, "tl\r\ntl\r\ntl\r\ntl\r\n");
+    EXPECT_EQ(fake.line.sent, "tl\r\ntl\r\ntl\r\ntl\r\n");
 }
 
 TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
@@ -208,7 +209,7 @@ TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
     screens.BuildTermCodes();
     screens.SendColouredLine(4, "Bye");
     screens.SendLine("x");
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 TEST_F(TermOutputTest, TheLocalSideShowsTheTextInTheColourSet) {
@@ -239,7 +240,7 @@ TEST_F(TermOutputTest, BeepSoundsOnceAndSendsNothing) {
     ForgetWhatWasSent();
     screens.Beep();
     EXPECT_EQ(fake.speaker.beeps, 1);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 }  // namespace

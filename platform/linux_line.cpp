@@ -1,4 +1,4 @@
-#include "platform/linux_caller_connection.h"
+#include "platform/linux_line.h"
 
 #include <poll.h>
 
@@ -25,49 +25,73 @@ void WaitFor(int fd, short events, int ms) {
     poll(&wait, 1, ms);
 }
 
-void CallerConnection::StartTelnet() {
+void LinuxLine::StartTelnet() {
     telnet_ = std::make_unique<TelnetFilter>();
     std::string offer;
     telnet_->Open(offer);
     SendWire(offer);
 }
 
-bool CallerConnection::Send(std::string_view bytes) {
+void LinuxLine::Send(std::string_view bytes) {
+    if (closed_ || CarrierFoundLost()) {
+        return;
+    }
     if (!telnet_) {
-        return SendWire(bytes);
+        SendWire(bytes);
+        return;
     }
     std::string wire;
     telnet_->Send(bytes, wire);
-    return SendWire(wire);
+    SendWire(wire);
 }
 
-bool CallerConnection::WaitForByte() {
-    if (received_.empty()) {
-        WaitForInput();
+std::optional<std::uint8_t> LinuxLine::WaitForByte(int waitMs) {
+    if (closed_) {
+        return std::nullopt;
+    }
+    if (received_.empty() && waitMs > 0) {
+        WaitForInput(waitMs);
     }
     ReadAvailable();
-    return !CarrierLost() && !received_.empty();
-}
-
-std::uint8_t CallerConnection::TakeByte() {
-    if (received_.empty()) {
-        return 0;
+    if (CarrierLost() || received_.empty()) {
+        return std::nullopt;
     }
     const std::uint8_t byte = received_.front();
     received_.pop_front();
     return byte;
 }
 
-bool CallerConnection::CarrierLost() {
-    gone_ = CarrierLostNow();
-    return gone_;
+LineLoss LinuxLine::Gone() const {
+    return loss_;
 }
 
-bool CallerConnection::CarrierLostNow() const {
-    return gone_ || HangupSignalled() || PeerGone();
+CallerPresence LinuxLine::Presence() const {
+    if (closed_) {
+        return CallerPresence::kNoLine;
+    }
+    return CarrierLostNow() ? CallerPresence::kGone : CallerPresence::kOnLine;
 }
 
-void CallerConnection::Arrived(std::string_view bytes) {
+bool LinuxLine::CarrierLost() {
+    if (loss_ == LineLoss::kNone && HangupSignalled()) {
+        loss_ = LineLoss::kSignal;
+    } else if (loss_ == LineLoss::kNone && PeerGone()) {
+        loss_ = LineLoss::kHangUp;
+    }
+    return CarrierFoundLost();
+}
+
+void LinuxLine::NoteGone() {
+    if (loss_ == LineLoss::kNone) {
+        loss_ = LineLoss::kHangUp;
+    }
+}
+
+bool LinuxLine::CarrierLostNow() const {
+    return CarrierFoundLost() || HangupSignalled() || PeerGone();
+}
+
+void LinuxLine::Arrived(std::string_view bytes) {
     if (!telnet_) {
         received_.insert(received_.end(), bytes.begin(), bytes.end());
         return;
@@ -81,7 +105,7 @@ void CallerConnection::Arrived(std::string_view bytes) {
     }
 }
 
-void CallerConnection::ReadAvailable() {
+void LinuxLine::ReadAvailable() {
     std::array<char, 4096> chunk{};
     while (received_.size() < kReceiveLimit) {
         const std::size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
@@ -94,10 +118,16 @@ void CallerConnection::ReadAvailable() {
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            gone_ = true;  // end of the stream, a reset, or EIO from a hung-up terminal
+            NoteGone();  // end of the stream, a reset, or EIO from a hung-up terminal
         }
         return;
     }
+}
+
+std::optional<std::uint8_t> NoLine::WaitForByte(int waitMs) {
+    Sleep(waitMs);  // an idle caller-less session must not spin
+    signalled_ = signalled_ || HangupSignalled();
+    return std::nullopt;
 }
 
 }  // namespace quivex::platform::host
