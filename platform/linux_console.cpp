@@ -9,7 +9,6 @@
 
 #include "platform/cp437.h"
 #include "platform/linux_signals.h"
-#include "platform/termination.h"
 
 namespace quivex::platform::host {
 namespace {
@@ -235,7 +234,7 @@ int LinuxConsole::ReadByte() {
     }
     for (;;) {
         if (HangupSignalled()) {
-            throw TerminationRequested{};
+            return kKeyboardGone;
         }
         pollfd keyboard{0, POLLIN, 0};
         const int ready = poll(&keyboard, 1, kKeyWaitMs);
@@ -248,12 +247,12 @@ int LinuxConsole::ReadByte() {
             return byte;
         }
         if (n == 0) {
-            return -1;
+            return kKeyboardEnded;
         }
         if (errno == EINTR || errno == EAGAIN) {
             continue;
         }
-        throw TerminationRequested{};  // the terminal itself has gone
+        return kKeyboardGone;  // the terminal itself has gone
     }
 }
 

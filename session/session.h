@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "log/session_log.h"
 #include "platform/platform.h"
 #include "search/users_file.h"
@@ -11,7 +9,7 @@
 namespace quivex {
 
 // Everything one run of the door holds, made afresh for each run: the session's settings, the
-// caller's terminal with the line, the users file, and whether the session is already ending.
+// caller's terminal with the line, the users file and the log.
 struct Session {
     explicit Session(platform::Platform& machine) : host(machine), terminal(info, machine) {}
     Session(const Session&) = delete;
@@ -22,8 +20,6 @@ struct Session {
     CallerTerminal terminal;
     UsersFile users;
     SessionLog log;
-    bool ending = false;
-    std::string endedBy;  // how the session ended, for the log
 };
 
 }  // namespace quivex

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "terminal/call_end.h"
-
 namespace quivex {
 namespace {
 
@@ -134,9 +132,9 @@ std::optional<std::uint8_t> CallerInput::WaitForKeystroke() {
     return line != nullptr ? line->WaitForByte(kGuardStepMs) : std::nullopt;
 }
 
-bool CallerInput::CallerGone() {
+platform::LineLoss CallerInput::Loss() {
     const platform::CallerLine* line = screens_.Line();
-    return line != nullptr && line->Gone() != platform::LineLoss::kNone;
+    return line != nullptr ? line->Gone() : platform::LineLoss::kNone;
 }
 
 CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
@@ -157,7 +155,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
                 screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
             return Guard::kInactivity;
         }
-        if (CallerGone()) {
+        if (Loss() != platform::LineLoss::kNone) {
             return Guard::kCarrier;
         }
         if (!text.empty() && text.back() == kEnter) {
@@ -170,28 +168,28 @@ void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
     aborted = ReadGuardedLine(text) != Guard::kNone;
 }
 
-std::string CallerInput::ReadCallerAnswer() {
+Answer CallerInput::ReadCallerAnswer() {
     std::string line;
     switch (ReadGuardedLine(line)) {
         case Guard::kNone:
             line.pop_back();
-            return line;
+            return {line, std::nullopt};
         case Guard::kTimeLimit:
-            throw CallEnds{line, EndReason::kTimeExpired};
+            return {{}, CallEnd{EndReason::kTimeExpired, line}};
         case Guard::kInactivity:
-            throw CallEnds{line, EndReason::kInactivity};
+            return {{}, CallEnd{EndReason::kInactivity, line}};
         case Guard::kCarrier:
             break;
     }
-    throw CallEnds{line, EndReason::kCarrierLost};
+    return {{}, EndOfLoss(Loss(), line)};
 }
 
-std::optional<std::string> CallerInput::CheckSessionTime() {
+std::optional<CallEnd> CallerInput::CheckSessionTime() {
     if (ElapsedMinutes() <= session_.minutesLeft) {
         return std::nullopt;
     }
     screens_.Beep();
-    return ExpiredFarewell();
+    return CallEnd{EndReason::kTimeExpired, ExpiredFarewell()};
 }
 
 }  // namespace quivex

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "state/session_info.h"
+#include "terminal/call_end.h"
 #include "terminal/screens.h"
 
 namespace quivex {
@@ -25,12 +26,11 @@ public:
     // and text holds the farewell (or, for a lost carrier, what was typed so far).
     void ReadCallerLine(std::string& text, bool& aborted);
 
-    // The caller's completed line without its carriage return; a line cut off by a guard throws
-    // CallEnds with the guard's text as the farewell.
-    std::string ReadCallerAnswer();
+    // The caller's completed line without its carriage return, or the end a guard found.
+    Answer ReadCallerAnswer();
 
-    // The farewell, with the beep sounded, once the caller's minutes are used up.
-    std::optional<std::string> CheckSessionTime();
+    // The time's end, with the beep sounded, once the caller's minutes are used up.
+    std::optional<CallEnd> CheckSessionTime();
 
 private:
     // The guard that ended a line input, if one did.
@@ -43,7 +43,7 @@ private:
     void EchoEnter();
     void TakeKeystroke(std::string& text, char byte);
     std::optional<std::uint8_t> WaitForKeystroke();
-    bool CallerGone();
+    platform::LineLoss Loss();
     bool AtWarningMark();
     bool TimeLimitReached();
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);

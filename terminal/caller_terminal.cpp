@@ -1,10 +1,8 @@
 #include "terminal/caller_terminal.h"
 
-#include "terminal/call_end.h"
-
 namespace quivex {
 
-std::string CallerTerminal::AskLine(const Question& question) {
+Answer CallerTerminal::AskLine(const Question& question) {
     if (session_.remote) {
         screens.ShowPrompt(Style::kPrompt, question.prompt);
         return callerInput.ReadCallerAnswer();
@@ -20,11 +18,9 @@ void CallerTerminal::OpenLine(const platform::LineRequest& request) {
     screens.Connect(lines_.OpenLine(request));
 }
 
-void CallerTerminal::CheckCarrier() {
+std::optional<CallEnd> CallerTerminal::CheckCarrier() {
     const platform::CallerLine* line = screens.Line();
-    if (line != nullptr && line->Gone() != platform::LineLoss::kNone) {
-        throw CarrierLost{};
-    }
+    return EndOfLoss(line != nullptr ? line->Gone() : platform::LineLoss::kNone);
 }
 
 void CallerTerminal::CloseLine() {

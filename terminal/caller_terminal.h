@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "state/session_info.h"
+#include "terminal/call_end.h"
 #include "terminal/caller_input.h"
 #include "terminal/local_input.h"
 #include "terminal/screens.h"
@@ -30,13 +31,13 @@ public:
           session_(session),
           lines_(host.lines) {}
 
-    // The answer without its line end; a guard that ends the call throws CallEnds.
-    std::string AskLine(const Question& question);
+    // The answer without its line end, or the end of the call a guard or the line found.
+    Answer AskLine(const Question& question);
 
     // Opens the caller's line, once.
     void OpenLine(const platform::LineRequest& request);
-    // The carrier check point: throws CarrierLost once the line has found its caller gone.
-    void CheckCarrier();
+    // The carrier check point: the silent end once the line has found its caller gone.
+    std::optional<CallEnd> CheckCarrier();
     // Gives the line back, when it was opened; a close that fails is never tried again.
     void CloseLine();
     // What the line is, for the sysop's log.

@@ -428,9 +428,8 @@ protected:
         fake.line.sent.clear();
     }
     void RunPromptLoop() {
-        RunToTheEnd(session, [this] {
-            PromptLoop({session.info, session.terminal, session.users, session.log, fake.clock});
-        });
+        EndCall(session, PromptLoop({session.info, session.terminal, session.users, session.log,
+                                     fake.clock}));
     }
 };
 

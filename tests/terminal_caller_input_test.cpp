@@ -237,8 +237,10 @@ TEST_F(CallerInputTest, SessionTimeIsUsedUpOnlyPastTheLimit) {
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
     fake.clock.Advance(0.2);  // rounds to 180 s: minute 3
-    EXPECT_EQ(session.terminal.callerInput.CheckSessionTime(),
-              "Your BBS time has expired! Returning to Test Board");
+    const std::optional<CallEnd> end = session.terminal.callerInput.CheckSessionTime();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->reason, EndReason::kTimeExpired);
+    EXPECT_EQ(end->text, "Your BBS time has expired! Returning to Test Board");
     EXPECT_EQ(fake.speaker.beeps, 1);
 }
 
