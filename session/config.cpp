@@ -17,31 +17,33 @@ std::string DirectoryField(TextReader& file) {
     return directory;
 }
 
-void ReadPortGroup(TextReader& file, SessionInfo& session) {
-    session.useFossil = UpperCased(file.ReadTextField()) == "Y";
-    session.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
-    session.portIrq =
+void ReadPortGroup(TextReader& file, Config& config) {
+    config.useFossil = UpperCased(file.ReadTextField()) == "Y";
+    config.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+    config.portIrq =
         static_cast<std::int16_t>(FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
 }
 
-void ReadFields(TextReader& file, SessionInfo& session, TermCodes& codes) {
-    session.mainDir = DirectoryField(file);
-    session.dropDir = DirectoryField(file);
-    session.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+void ReadFields(TextReader& file, Config& config) {
+    config.mainDir = DirectoryField(file);
+    config.dropDir = DirectoryField(file);
+    config.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
     if (!file.AtEndOfFile()) {
-        ReadPortGroup(file, session);
+        ReadPortGroup(file, config);
     }
     const bool coloursGiven = !file.AtEndOfFile();
-    for (int entry = 1; entry <= 4; ++entry) {
-        codes[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry - 1];
+    for (std::size_t entry = 0; entry < config.colours.size(); ++entry) {
+        config.colours[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry];
     }
 }
 
 }  // namespace
 
-void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes) {
+Config ReadConfig(platform::FileServices& files) {
     TextReader file(files.OpenForReading(kConfigFileName));
-    Naming(kConfigFileName, [&] { ReadFields(file, session, codes); });
+    Config config;
+    Naming(kConfigFileName, [&] { ReadFields(file, config); });
+    return config;
 }
 
 }  // namespace quivex

@@ -1,14 +1,26 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "platform/file_services.h"
-#include "state/session_info.h"
-#include "terminal/term_codes.h"
 
 namespace quivex {
 
 inline constexpr char kConfigFileName[] = "QUIVEX.CFG";
 
-// Reads QUIVEX.CFG into the session's settings and the four colour entries of the terminal codes.
-void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes);
+// What QUIVEX.CFG holds.
+struct Config {
+    std::string mainDir;  // ends in "\"
+    std::string dropDir;  // ends in "\"
+    std::int16_t secSearchLevel = 0;
+    bool useFossil = false;
+    std::int16_t portAddress = 0;
+    std::int16_t portIrq = 0;
+    std::array<std::string, 4> colours;  // terminal-code entries 1 to 4
+};
+
+Config ReadConfig(platform::FileServices& files);
 
 }  // namespace quivex

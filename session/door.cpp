@@ -26,48 +26,45 @@ bool AsksForLocalMode(std::string_view commandTail) {
 }
 
 void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
-    info.minutesLeft = kLocalMinutes;
-    info.startTime = platform::ClockSeconds(clock);
+    info.clock = {.startTime = platform::ClockSeconds(clock), .minutesLeft = kLocalMinutes};
     info.secSearchAllowed = true;
-    info.ansi = true;
+    info.style.ansi = true;
 }
 
 // QUIVEX_TELNET=on or off; otherwise off where the board speaks telnet with the caller itself,
 // and left to the kind of line everywhere else.
-std::optional<platform::Telnet> TelnetSetting(const SessionInfo& info,
+std::optional<platform::Telnet> TelnetSetting(const SessionValues& caller,
                                               platform::Environment& environment) {
     const std::optional<std::string> setting = environment.Variable("QUIVEX_TELNET");
     if (setting && UpperCased(*setting) == "ON") {
         return platform::Telnet::kOn;
     }
-    if ((setting && UpperCased(*setting) == "OFF") || info.boardSpeaksTelnet) {
+    if ((setting && UpperCased(*setting) == "OFF") || caller.boardSpeaksTelnet) {
         return platform::Telnet::kOff;
     }
     return std::nullopt;
 }
 
-platform::LineRequest RequestOf(const SessionInfo& info, platform::Environment& environment) {
-    return {.port = info.commPort,
-            .irq = info.portIrq,
-            .baud = info.baudRate,
-            .flow = info.flowControl == 2 ? platform::FlowControl::kRtsCts
-                                          : platform::FlowControl::kNone,
-            .driverMode = info.useFossil,
-            .handedOver = info.lineHandle,
-            .telnet = TelnetSetting(info, environment)};
+// The line at the drop file's port, or at the configured port address when there is one.
+platform::LineRequest RequestOf(const Config& config, const SessionValues& caller,
+                                platform::Environment& environment) {
+    return {.port = config.portAddress != 0 ? config.portAddress : caller.commPort,
+            .irq = config.portIrq,
+            .baud = caller.baudRate,
+            .flow = caller.flowControl == 2 ? platform::FlowControl::kRtsCts
+                                            : platform::FlowControl::kNone,
+            .driverMode = config.useFossil,
+            .handedOver = caller.door32Handle,
+            .telnet = TelnetSetting(caller, environment)};
 }
 
-// The caller's line at the drop file's port, or at the configured port address when there is
-// one, and only with its IRQ.
+// The caller's line, and with a configured port address only with its IRQ.
 std::optional<CallEnd> OpenCallerLink(Session& session) {
-    SessionInfo& info = session.info;
-    if (info.portAddress != 0) {
-        info.commPort = info.portAddress;
-        if (info.portIrq == 0) {
-            return CallEnd{EndReason::kLineRefused, {}};
-        }
+    if (session.config.portAddress != 0 && session.config.portIrq == 0) {
+        return CallEnd{EndReason::kLineRefused, {}};
     }
-    session.terminal.OpenLine(RequestOf(info, session.host.environment));
+    session.terminal.OpenLine(
+        RequestOf(session.config, session.info.caller, session.host.environment));
     return std::nullopt;
 }
 
@@ -80,16 +77,23 @@ std::optional<CallEnd> LoadSession(Session& session) {
     }
     platform::Environment& environment = session.host.environment;
     const std::optional<DropFile> dropFile =
-        FindDropFile(session.host.files, environment, info.dropDir);
+        FindDropFile(session.host.files, environment, session.config.dropDir);
     if (!dropFile) {
         return StopAtOnce(MissingDropFileText(environment));
     }
-    ReadDropFile(session.host.files, environment, *dropFile, info);
-    info.startTime = platform::ClockSeconds(session.host.clock);
-    if (info.remote) {
+    ReadDropFile(session.host.files, environment, *dropFile, session.config.secSearchLevel, info);
+    info.clock.startTime = platform::ClockSeconds(session.host.clock);
+    if (info.style.remote) {
         return OpenCallerLink(session);
     }
     return std::nullopt;
+}
+
+// The configured colours as terminal-code entries 1 to 4.
+void TakeColours(const Config& config, TermCodes& codes) {
+    for (std::size_t entry = 0; entry < config.colours.size(); ++entry) {
+        codes[static_cast<int>(entry) + 1] = config.colours[entry];
+    }
 }
 
 // QUIVEX_LOG names the sysop's log; without it the session keeps none.
@@ -101,13 +105,14 @@ void OpenTheLog(Session& session) {
 
 void LogTheStart(Session& session) {
     const SessionInfo& info = session.info;
+    const SessionValues& caller = info.caller;
     session.log.Start(
         {.dropFile = info.dropFilePath,
          .kind = info.dropFileKind,
-         .node = info.node,
-         .name = info.callerName,
-         .alias = info.callerAlias,
-         .line = info.remote ? session.terminal.DescribeLine() : "the local keyboard"});
+         .node = caller.node ? std::to_string(*caller.node) : "",
+         .name = caller.callerName,
+         .alias = caller.callerAlias,
+         .line = info.style.remote ? session.terminal.DescribeLine() : "the local keyboard"});
 }
 
 // Start-up and the prompt loop; how the call ended, a failure anywhere being the error exit.
@@ -132,12 +137,13 @@ std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
         return StopAtOnce(kMissingConfig);
     }
-    ReadConfig(session.host.files, session.info, session.terminal.screens.Codes());
+    session.config = ReadConfig(session.host.files);
+    TakeColours(session.config, session.terminal.screens.Codes());
     if (std::optional<CallEnd> stop = LoadSession(session)) {
         return stop;
     }
     LogTheStart(session);
-    session.users.OpenUsersFile(session.host.files, session.info.mainDir);
+    session.users.OpenUsersFile(session.host.files, session.config.mainDir);
     session.terminal.screens.BuildTermCodes();
     return std::nullopt;
 }

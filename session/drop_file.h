@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,9 +27,9 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
 // The text of the early stop when no drop file is found.
 std::string MissingDropFileText(platform::Environment& environment);
 
-// The caller's values from the drop file into the session; QUIVEX_BOARD, when set, is the
-// board's name whatever the file says.
+// The caller's values from the drop file into the session, security searches allowed from
+// secSearchLevel on; QUIVEX_BOARD, when set, is the board's name whatever the file says.
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
-                  const DropFile& dropFile, SessionInfo& session);
+                  const DropFile& dropFile, std::int16_t secSearchLevel, SessionInfo& session);
 
 }  // namespace quivex

@@ -41,11 +41,11 @@ std::int32_t CallerInput::ElapsedSeconds(float start) {
 }
 
 std::int32_t CallerInput::ElapsedMinutes() {
-    return ElapsedSeconds(session_.startTime) / 60;
+    return ElapsedSeconds(call_.startTime) / 60;
 }
 
 std::string CallerInput::ExpiredFarewell() const {
-    return kExpiredFarewell + session_.boardName;
+    return kExpiredFarewell + boardName_;
 }
 
 bool CallerInput::IsRestOfEnter(char byte) {
@@ -57,7 +57,7 @@ bool CallerInput::IsRestOfEnter(char byte) {
 // Enter ends the line on both screens; an ANSI caller gets a new row too, as the sysop's screen
 // does, so that the line erase that follows blanks the typed line there as well.
 void CallerInput::EchoEnter() {
-    screens_.SendToCaller(session_.ansi ? kCallerLineEnd : "\r");
+    screens_.SendToCaller(style_.ansi ? kCallerLineEnd : "\r");
     screens_.ShowLocal("\r");
 }
 
@@ -90,7 +90,7 @@ void CallerInput::TakeKeystroke(std::string& text, char byte) {
 // One warning per ten-second mark of the session clock; passes within the mark make no expiry
 // test.
 bool CallerInput::AtWarningMark() {
-    const std::int32_t seconds = ElapsedSeconds(session_.startTime);
+    const std::int32_t seconds = ElapsedSeconds(call_.startTime);
     if (seconds % kPacingSeconds != 0) {
         return false;
     }
@@ -105,12 +105,11 @@ bool CallerInput::AtWarningMark() {
 // The time-limit guard of one pass: warnings while the window is open, then the expiry.
 bool CallerInput::TimeLimitReached() {
     const std::int32_t minutes = ElapsedMinutes();
-    const auto windowOpensAt =
-        static_cast<std::int16_t>(session_.minutesLeft - kWarningWindowMinutes);
+    const auto windowOpensAt = static_cast<std::int16_t>(call_.minutesLeft - kWarningWindowMinutes);
     if (minutes < windowOpensAt) {
         return false;
     }
-    return !AtWarningMark() && minutes > session_.minutesLeft;
+    return !AtWarningMark() && minutes > call_.minutesLeft;
 }
 
 // One bell per ten-second mark of the wait from 150 seconds on; lastBellMark is the wait's own.
@@ -151,8 +150,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
             return Guard::kTimeLimit;
         }
         if (InactivityTimedOut(keyStart, lastBellMark)) {
-            text =
-                screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
+            text = screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + boardName_;
             return Guard::kInactivity;
         }
         if (Loss() != platform::LineLoss::kNone) {
@@ -185,7 +183,7 @@ Answer CallerInput::ReadCallerAnswer() {
 }
 
 std::optional<CallEnd> CallerInput::CheckSessionTime() {
-    if (ElapsedMinutes() <= session_.minutesLeft) {
+    if (ElapsedMinutes() <= call_.minutesLeft) {
         return std::nullopt;
     }
     screens_.Beep();

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "state/session_info.h"
+#include "state/caller_style.h"
+#include "state/session_clock.h"
 #include "terminal/call_end.h"
 #include "terminal/screens.h"
 
@@ -14,8 +15,10 @@ namespace quivex {
 // The remote caller's line input with its guards: the caller's time, inactivity, the carrier.
 class CallerInput {
 public:
-    CallerInput(const SessionInfo& session, Screens& screens, platform::Clock& clock)
-        : session_(session), screens_(screens), clock_(clock) {}
+    // boardName is the name the farewells give.
+    CallerInput(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
+                Screens& screens, platform::Clock& clock)
+        : style_(style), call_(call), boardName_(boardName), screens_(screens), clock_(clock) {}
 
     // Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across
     // midnight.
@@ -48,7 +51,9 @@ private:
     bool TimeLimitReached();
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
-    const SessionInfo& session_;
+    const CallerStyle& style_;
+    const SessionClock& call_;
+    const std::string& boardName_;
     Screens& screens_;
     platform::Clock& clock_;
     // The line feed or NUL that a terminal sends after the carriage return of an Enter may

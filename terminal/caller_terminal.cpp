@@ -3,7 +3,7 @@
 namespace quivex {
 
 Answer CallerTerminal::AskLine(const Question& question) {
-    if (session_.remote) {
+    if (style_.remote) {
         screens.ShowPrompt(Style::kPrompt, question.prompt);
         return callerInput.ReadCallerAnswer();
     }

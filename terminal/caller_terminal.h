@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "state/session_info.h"
 #include "terminal/call_end.h"
 #include "terminal/caller_input.h"
 #include "terminal/local_input.h"
@@ -24,11 +23,12 @@ struct Question {
 // line whether the caller or the sysop answers.
 class CallerTerminal {
 public:
-    CallerTerminal(const SessionInfo& session, platform::Platform& host)
-        : screens(session, host.console, host.speaker),
-          callerInput(session, screens, host.clock),
+    CallerTerminal(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
+                   platform::Platform& host)
+        : screens(style, host.console, host.speaker),
+          callerInput(style, call, boardName, screens, host.clock),
           keyboard(screens, host.console),
-          session_(session),
+          style_(style),
           lines_(host.lines) {}
 
     // The answer without its line end, or the end of the call a guard or the line found.
@@ -48,7 +48,7 @@ public:
     LocalKeyboard keyboard;
 
 private:
-    const SessionInfo& session_;
+    const CallerStyle& style_;
     platform::LineOpener& lines_;
 };
 

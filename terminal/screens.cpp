@@ -13,14 +13,14 @@ constexpr std::size_t kEraseWidth = 80;  // the whole row, as ESC[K blanks it to
 
 }  // namespace
 
-Screens::Screens(const SessionInfo& session, platform::ConsoleDevice& console,
+Screens::Screens(const CallerStyle& style, platform::ConsoleDevice& console,
                  platform::Speaker& speaker)
-    : session_(session), local_(console), speaker_(speaker) {}
+    : style_(style), local_(console), speaker_(speaker) {}
 
 void Screens::BuildTermCodes() {
     ShowLocal("\r");
     SendToCaller(kCallerLineEnd);
-    if (session_.ansi) {
+    if (style_.ansi) {
         codes_[5] = kAnsiLineErase;
         codes_[6] = kAnsiScreenClear;
         codes_[7] = kAnsiRubout;
@@ -54,7 +54,7 @@ void Screens::ShowUsersLine(Style style, std::string_view text) {
 }
 
 void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
-    if (session_.remote) {
+    if (style_.remote) {
         SendColouredLine(EntryOf(style), lines.front());
         for (const char* line : lines.subspan(1)) {
             SendLine(line);
@@ -88,7 +88,7 @@ void Screens::Rubout() {
 }
 
 void Screens::SendToCaller(std::string_view text) {
-    if (session_.remote && line_ != nullptr) {
+    if (style_.remote && line_ != nullptr) {
         line_->Send(text);
     }
 }

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/local_screen.h"
 #include "platform/speaker.h"
-#include "state/session_info.h"
+#include "state/caller_style.h"
 #include "terminal/term_codes.h"
 
 namespace quivex {
@@ -20,8 +20,7 @@ inline constexpr char kCallerLineEnd[] = "\r\n";
 // operations underneath keep their own names.
 class Screens {
 public:
-    Screens(const SessionInfo& session, platform::ConsoleDevice& console,
-            platform::Speaker& speaker);
+    Screens(const CallerStyle& style, platform::ConsoleDevice& console, platform::Speaker& speaker);
 
     TermCodes& Codes() { return codes_; }
     const TermCodes& Codes() const { return codes_; }
@@ -70,7 +69,7 @@ public:
     void Beep();
 
 private:
-    const SessionInfo& session_;
+    const CallerStyle& style_;
     platform::LocalScreen local_;
     platform::Speaker& speaker_;
     platform::CallerLine* line_ = nullptr;

@@ -49,10 +49,9 @@ void PrintTo(const ConfigCase& c, std::ostream* os) {
 class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {
 protected:
     platform::fake::FakePlatform fake;
-    SessionInfo info;
-    TermCodes codes;
+    Config config;
 
-    void ReadConfig() { quivex::ReadConfig(fake.files, info, codes); }
+    void ReadConfig() { config = quivex::ReadConfig(fake.files); }
 };
 
 TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
@@ -65,15 +64,14 @@ TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
     }
     ReadConfig();
     const Settings& want = *c.settings;
-    EXPECT_EQ(info.mainDir, want.mainDir);
-    EXPECT_EQ(info.dropDir, want.dropDir);
-    EXPECT_EQ(info.secSearchLevel, want.secSearchLevel);
-    EXPECT_EQ(info.useFossil, want.useFossil);
-    EXPECT_EQ(info.portAddress, want.portAddress);
-    EXPECT_EQ(info.portIrq, want.portIrq);
-    for (int entry = 1; entry <= 4; ++entry) {
-        EXPECT_EQ(codes[entry], want.colours[static_cast<std::size_t>(entry - 1)])
-            << "entry " << entry;
+    EXPECT_EQ(config.mainDir, want.mainDir);
+    EXPECT_EQ(config.dropDir, want.dropDir);
+    EXPECT_EQ(config.secSearchLevel, want.secSearchLevel);
+    EXPECT_EQ(config.useFossil, want.useFossil);
+    EXPECT_EQ(config.portAddress, want.portAddress);
+    EXPECT_EQ(config.portIrq, want.portIrq);
+    for (std::size_t entry = 0; entry < config.colours.size(); ++entry) {
+        EXPECT_EQ(config.colours[entry], want.colours[entry]) << "entry " << entry + 1;
     }
     EXPECT_EQ(fake.files.openFiles, 0) << "the file is closed";
 }
@@ -249,7 +247,7 @@ TEST_P(CommandLineTest, TheLocalSwitchStandsAnywhereInEitherCase) {
     ASSERT_FALSE(rows.empty());
     if (GetParam().local) {
         EXPECT_EQ(rows.back(), "Thanks for using Quivex, Returning to");
-        EXPECT_EQ(Info().minutesLeft, 32000);
+        EXPECT_EQ(Info().clock.minutesLeft, 32000);
     } else {
         EXPECT_EQ(rows, std::vector<std::string>{kNoDropFile});
     }

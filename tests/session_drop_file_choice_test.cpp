@@ -44,9 +44,9 @@ TEST_F(DropFileChoiceTest, TheFirstFileOfTheSearchOrderIsTakenWhateverItsCase) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Info().dropFileKind, "DOOR32.SYS");
     EXPECT_EQ(Info().boardName, "Door Board");
-    EXPECT_EQ(Info().securityLevel, 30);
-    EXPECT_EQ(Info().minutesLeft, 546);
-    EXPECT_EQ(Info().callerAlias, "ann");
+    EXPECT_EQ(Info().caller.securityLevel, 30);
+    EXPECT_EQ(Info().clock.minutesLeft, 546);
+    EXPECT_EQ(Info().caller.callerAlias, "ann");
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Door Board");
 }
 
@@ -64,8 +64,8 @@ TEST_F(DropFileChoiceTest, TheEnvironmentNamesTheFileAndItsKindByItsName) {
     fake.environment.variables["QUIVEX_DROPFILE"] = "C:\\NODE2\\chain.TXT";
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Info().dropFileKind, "CHAIN.TXT");
-    EXPECT_EQ(Info().securityLevel, 40);
-    EXPECT_EQ(Info().minutesLeft, 59);
+    EXPECT_EQ(Info().caller.securityLevel, 40);
+    EXPECT_EQ(Info().clock.minutesLeft, 59);
     EXPECT_EQ(Info().boardName, "Chain Board");
 }
 

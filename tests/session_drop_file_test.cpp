@@ -37,11 +37,11 @@ TEST_P(DropFileTest, FillsTheCallersSession) {
     WriteDropFile(c.values);
     QuitFromBothSides();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Info().remote, c.remote);
+    EXPECT_EQ(Info().style.remote, c.remote);
     EXPECT_EQ(Info().localMode, !c.remote);
-    EXPECT_EQ(Info().ansi, c.ansi);
-    EXPECT_EQ(Info().flowControl, c.flowControl);
-    EXPECT_EQ(Info().baudRate, c.baudRate);
+    EXPECT_EQ(Info().style.ansi, c.ansi);
+    EXPECT_EQ(Info().caller.flowControl, c.flowControl);
+    EXPECT_EQ(Info().caller.baudRate, c.baudRate);
     EXPECT_EQ(Info().secSearchAllowed, c.secSearchAllowed);
     EXPECT_EQ(fake.line.openCalls, c.remote ? 1 : 0);
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Test Board");
@@ -75,8 +75,8 @@ TEST_F(DoorTest, ADropFileWithLineFeedsAloneReadsLineByLine) {
     fake.files.AddFile("C:\\BBS\\DROP\\TRIBBS.SYS", text);
     fake.line.CallerTypes("Q\r");
     Run();
-    EXPECT_TRUE(Info().remote);
-    EXPECT_EQ(Info().minutesLeft, 60);
+    EXPECT_TRUE(Info().style.remote);
+    EXPECT_EQ(Info().clock.minutesLeft, 60);
     EXPECT_EQ(Info().boardName, "Test Board");
 }
 
@@ -86,10 +86,10 @@ TEST_F(DoorTest, ANumberLineFollowedByAWordShiftsEveryLaterLine) {
     values.minutesLeft = "30 minutes";
     WriteDropFile(values);
     Run();
-    EXPECT_EQ(Info().minutesLeft, 30);
-    EXPECT_EQ(Info().commPort, 0);      // line 11's "X" read as the port
-    EXPECT_EQ(Info().baudRate, 38400);  // port line read as rate 1, then line 13 as 38400
-    EXPECT_EQ(Info().flowControl, 0);   // "0" read as the flow line
+    EXPECT_EQ(Info().clock.minutesLeft, 30);
+    EXPECT_EQ(Info().caller.commPort, 0);      // line 11's "X" read as the port
+    EXPECT_EQ(Info().caller.baudRate, 38400);  // port line read as rate 1, then line 13 as 38400
+    EXPECT_EQ(Info().caller.flowControl, 0);   // "0" read as the flow line
     EXPECT_EQ(Info().boardName, "X");
     // Port 0: nothing arrives, and the inactivity guard ends the call.
     EXPECT_EQ(fake.line.opened.port, 0);
@@ -129,10 +129,10 @@ TEST_F(DoorTest, LocalSwitchNeedsNoDropFile) {
     WriteStandardConfig();
     fake.console.Type("q\r");
     EXPECT_EQ(RunLocal(), 0);
-    EXPECT_EQ(Info().minutesLeft, 32000);
-    EXPECT_TRUE(Info().ansi);
+    EXPECT_EQ(Info().clock.minutesLeft, 32000);
+    EXPECT_TRUE(Info().style.ansi);
     EXPECT_TRUE(Info().secSearchAllowed);
-    EXPECT_FALSE(Info().remote);
+    EXPECT_FALSE(Info().style.remote);
     const std::string farewell = "Thanks for using Quivex, Returning to " + std::string(38, ' ');
     EXPECT_EQ(fake.console.History().substr(fake.console.History().rfind('\n') + 1), farewell);
     EXPECT_TRUE(fake.line.sent.empty());

@@ -414,14 +414,12 @@ protected:
         for (int entry = 1; entry <= 4; ++entry) {
             screens.Codes()[entry] = colours[entry - 1];
         }
-        session.info.remote = true;
-        session.info.ansi = GetParam();
+        session.info.style.remote = true;
+        session.info.style.ansi = GetParam();
         session.info.secSearchAllowed = true;
-        session.info.minutesLeft = minutesLeft;
-        session.info.commPort = 1;
-        session.info.baudRate = 38400;
+        session.info.clock.minutesLeft = minutesLeft;
         session.info.boardName = "Test Board";
-        session.info.startTime = platform::ClockSeconds(fake.clock);
+        session.info.clock.startTime = platform::ClockSeconds(fake.clock);
         session.terminal.OpenLine({.port = 1, .baud = 38400});
         screens.BuildTermCodes();
         fake.line.sends.clear();

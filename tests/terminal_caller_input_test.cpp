@@ -28,11 +28,11 @@ protected:
         for (int entry = 1; entry <= 4; ++entry) {
             screens.Codes()[entry] = std::string{kEsc} + "[3" + "7235"[entry - 1] + "m";
         }
-        session.info.remote = true;
-        session.info.ansi = ansi;
-        session.info.minutesLeft = minutesLeft;
+        session.info.style.remote = true;
+        session.info.style.ansi = ansi;
+        session.info.clock.minutesLeft = minutesLeft;
         session.info.boardName = std::move(board);
-        session.info.startTime = platform::ClockSeconds(fake.clock);
+        session.info.clock.startTime = platform::ClockSeconds(fake.clock);
         session.terminal.OpenLine(
             {.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
         screens.BuildTermCodes();
@@ -227,7 +227,7 @@ TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "late\r");
-    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.startTime), 60);
+    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.clock.startTime), 60);
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 

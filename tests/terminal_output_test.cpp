@@ -45,9 +45,9 @@ protected:
         for (int entry = 1; entry <= 4; ++entry) {
             screens.Codes()[entry] = colours[static_cast<std::size_t>(entry - 1)];
         }
-        session.info.remote = caller != Caller::kLocal;
+        session.info.style.remote = caller != Caller::kLocal;
         session.info.localMode = caller == Caller::kLocal;
-        session.info.ansi = caller != Caller::kPlain;
+        session.info.style.ansi = caller != Caller::kPlain;
         // Open even for a local session: only the session's own flag may keep bytes off the line.
         session.terminal.OpenLine(
             {.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
@@ -204,8 +204,8 @@ TEST_F(TermOutputTest, APlainCallerGetsNoColoursWhateverTheConfigurationSaid) {
 
 TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
     session.info = SessionInfo{};
-    session.info.remote = true;
-    session.info.ansi = true;
+    session.info.style.remote = true;
+    session.info.style.ansi = true;
     screens.BuildTermCodes();
     screens.SendColouredLine(4, "Bye");
     screens.SendLine("x");
