@@ -7,7 +7,8 @@
 namespace quivex {
 namespace {
 
-constexpr const char* kDefaultColours[] = {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"};
+const CallerColours kDefaultColours = {
+    .prompt = "\x1b[37m", .help = "\x1b[32m", .listing = "\x1b[36m", .farewell = "\x1b[35m"};
 
 std::string DirectoryField(TextReader& file) {
     std::string directory = file.ReadTextField();
@@ -31,9 +32,14 @@ void ReadFields(TextReader& file, Config& config) {
     if (!file.AtEndOfFile()) {
         ReadPortGroup(file, config);
     }
-    const bool coloursGiven = !file.AtEndOfFile();
-    for (std::size_t entry = 0; entry < config.colours.size(); ++entry) {
-        config.colours[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry];
+    if (file.AtEndOfFile()) {
+        config.colours = kDefaultColours;
+        return;
+    }
+    CallerColours& colours = config.colours;
+    for (std::string* colour :
+         {&colours.prompt, &colours.help, &colours.listing, &colours.farewell}) {
+        *colour = file.ReadTextField();
     }
 }
 

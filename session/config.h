@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "screen/term_codes.h"
 
 namespace quivex {
 
@@ -18,7 +19,7 @@ struct Config {
     bool useFossil = false;
     std::int16_t portAddress = 0;
     std::int16_t portIrq = 0;
-    std::array<std::string, 4> colours;  // terminal-code entries 1 to 4
+    CallerColours colours;
 };
 
 Config ReadConfig(platform::FileServices& files);

@@ -89,13 +89,6 @@ std::optional<CallEnd> LoadSession(Session& session) {
     return std::nullopt;
 }
 
-// The configured colours as terminal-code entries 1 to 4.
-void TakeColours(const Config& config, TermCodes& codes) {
-    for (std::size_t entry = 0; entry < config.colours.size(); ++entry) {
-        codes[static_cast<int>(entry) + 1] = config.colours[entry];
-    }
-}
-
 // QUIVEX_LOG names the sysop's log; without it the session keeps none.
 void OpenTheLog(Session& session) {
     if (const std::optional<std::string> path = session.host.environment.Variable("QUIVEX_LOG")) {
@@ -138,13 +131,14 @@ std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
         return StopAtOnce(kMissingConfig);
     }
     session.config = ReadConfig(session.host.files);
-    TakeColours(session.config, session.terminal.screens.Codes());
     if (std::optional<CallEnd> stop = LoadSession(session)) {
         return stop;
     }
+    Screens& screens = session.terminal.screens;
+    screens.UseCodes(BuildTermCodes(session.info.style.ansi, session.config.colours));
     LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.config.mainDir);
-    session.terminal.screens.BuildTermCodes();
+    screens.StartOnNewRows();
     return std::nullopt;
 }
 

@@ -43,7 +43,6 @@ private:
     std::int32_t ElapsedMinutes();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
-    void EchoEnter();
     void TakeKeystroke(std::string& text, char byte);
     std::optional<std::uint8_t> WaitForKeystroke();
     platform::LineLoss Loss();

@@ -70,9 +70,10 @@ TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
     EXPECT_EQ(config.useFossil, want.useFossil);
     EXPECT_EQ(config.portAddress, want.portAddress);
     EXPECT_EQ(config.portIrq, want.portIrq);
-    for (std::size_t entry = 0; entry < config.colours.size(); ++entry) {
-        EXPECT_EQ(config.colours[entry], want.colours[entry]) << "entry " << entry + 1;
-    }
+    EXPECT_EQ(config.colours.prompt, want.colours[0]);
+    EXPECT_EQ(config.colours.help, want.colours[1]);
+    EXPECT_EQ(config.colours.listing, want.colours[2]);
+    EXPECT_EQ(config.colours.farewell, want.colours[3]);
     EXPECT_EQ(fake.files.openFiles, 0) << "the file is closed";
 }
 
