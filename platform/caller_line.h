@@ -26,9 +26,10 @@ struct LineRequest {
 
 // Why there is no caller on the line any more.
 enum class LineLoss {
-    kNone,    // the caller is there
-    kHangUp,  // the caller hung up: the connection ended, DCD dropped
-    kSignal,  // the board hung up on the door or shut it down (SIGHUP, SIGTERM)
+    kNone,     // the caller is there
+    kHangUp,   // the caller hung up: the connection ended, DCD dropped
+    kSignal,   // the board hung up on the door or shut it down (SIGHUP, SIGTERM)
+    kStalled,  // the caller stopped taking the door's output: a send made no progress for 30 s
 };
 
 // The caller's line: every byte to and from the caller passes here. Each kind of line keeps its

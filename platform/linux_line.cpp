@@ -13,6 +13,9 @@ namespace {
 
 // The caller's bytes are held back by the kernel (and by flow control) while this is full.
 constexpr std::size_t kReceiveLimit = 64 * 1024;
+// At most this much is read in one wait, telnet commands and negotiation counted as text is, so
+// that a flood of them still lets the door see its guards between the reads.
+constexpr std::size_t kReadPerWait = 64 * 1024;
 
 }  // namespace
 
@@ -87,6 +90,16 @@ void LinuxLine::NoteGone() {
     }
 }
 
+bool LinuxLine::Stalled(std::chrono::steady_clock::time_point since) {
+    if (std::chrono::steady_clock::now() - since < stallLimit_) {
+        return false;
+    }
+    if (loss_ == LineLoss::kNone) {
+        loss_ = LineLoss::kStalled;
+    }
+    return true;
+}
+
 bool LinuxLine::CarrierLostNow() const {
     return CarrierFoundLost() || HangupSignalled() || PeerGone();
 }
@@ -107,10 +120,11 @@ void LinuxLine::Arrived(std::string_view bytes) {
 
 void LinuxLine::ReadAvailable() {
     std::array<char, 4096> chunk{};
-    while (received_.size() < kReceiveLimit) {
+    for (std::size_t read = 0; read < kReadPerWait && received_.size() < kReceiveLimit;) {
         const std::size_t room = std::min(chunk.size(), kReceiveLimit - received_.size());
         const ssize_t n = ReadSome(chunk.data(), room);
         if (n > 0) {
+            read += static_cast<std::size_t>(n);
             Arrived({chunk.data(), static_cast<std::size_t>(n)});
             continue;
         }

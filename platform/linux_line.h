@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,9 @@ namespace quivex::platform::host {
 // No wait of a line is longer than this, so that an idle door uses next to no CPU and still
 // sees its guards, a hang-up and a signal in time.
 constexpr int kLineWaitMs = 100;
+// A send that makes no progress this long means the caller has stopped reading: the caller
+// counts as gone, so that nobody can hold a node by not reading.
+constexpr std::chrono::milliseconds kStallLimit{30000};
 
 void Sleep(int ms);
 // Waits up to ms for one of events on fd, or for a signal.
@@ -40,6 +44,8 @@ public:
     // For a wait elsewhere that must not outlive the call: a look that notes nothing, which is
     // left to the line's own sends and waits.
     CallerPresence Presence() const;
+    // How long a send may make no progress; kStallLimit unless a test shortens it.
+    void LimitStalls(std::chrono::milliseconds limit) { stallLimit_ = limit; }
 
 protected:
     explicit LinuxLine(std::string description) : description_(std::move(description)) {}
@@ -48,6 +54,8 @@ protected:
     bool CarrierLost();
     bool CarrierFoundLost() const { return loss_ != LineLoss::kNone; }
     void NoteGone();
+    // A send that has made no progress since `since` for too long has lost its caller; true then.
+    bool Stalled(std::chrono::steady_clock::time_point since);
     // Closed lines carry nothing; the kind's Close gives its descriptors back first.
     void MarkClosed() { closed_ = true; }
     bool Closed() const { return closed_; }
@@ -69,6 +77,7 @@ private:
     std::string description_;
     LineLoss loss_ = LineLoss::kNone;
     bool closed_ = false;
+    std::chrono::milliseconds stallLimit_ = kStallLimit;
     std::deque<std::uint8_t> received_;
     std::unique_ptr<TelnetFilter> telnet_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,7 @@ private:
     virtual void Release() {}
 
     bool SendWire(std::string_view bytes) override {
+        auto progress = std::chrono::steady_clock::now();
         while (!bytes.empty()) {
             if (CarrierLost()) {
                 return false;
@@ -64,7 +66,11 @@ private:
             const ssize_t n = write(writeFd(), bytes.data(), bytes.size());
             if (n > 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(n));
+                progress = std::chrono::steady_clock::now();
             } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (Stalled(progress)) {
+                    return false;
+                }
                 WaitFor(writeFd(), POLLOUT, kLineWaitMs);  // flow control or a full transmitter
             } else if (errno != EINTR) {
                 NoteGone();  // EPIPE or EIO: the other side has gone

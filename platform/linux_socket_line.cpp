@@ -60,6 +60,9 @@ private:
         if (!held_.empty() && held_.size() + wire.size() > kHeldLimit) {
             return false;
         }
+        if (held_.empty()) {
+            progress_ = steady_clock::now();
+        }
         held_ += wire;
         return true;
     }
@@ -70,6 +73,7 @@ private:
             const ssize_t n = send(fd_, held_.data(), held_.size(), kSendFlags);
             if (n > 0) {
                 held_.erase(0, static_cast<std::size_t>(n));
+                progress_ = steady_clock::now();
                 continue;
             }
             if (n < 0 && errno == EINTR) {
@@ -77,6 +81,8 @@ private:
             }
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
                 NoteGone();  // EPIPE or ECONNRESET: the caller has gone
+                held_.clear();
+            } else if (Stalled(progress_)) {
                 held_.clear();
             }
             return false;
@@ -116,6 +122,7 @@ private:
 
     int fd_;
     std::string held_;
+    steady_clock::time_point progress_;  // when the held bytes last moved
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ void SayGoodbye(Session& session, const CallEnd& end) {
             return;
         case EndReason::kCarrierLost:
         case EndReason::kSignal:
+        case EndReason::kStalled:
             return;
         case EndReason::kLineRefused:
             session.terminal.screens.ShowLocalLine(kBadPortInformation);
@@ -62,6 +63,8 @@ std::string HowItEnded(const CallEnd& end) {
             return "carrier lost";
         case EndReason::kSignal:
             return "signal";
+        case EndReason::kStalled:
+            return "carrier lost: the caller took no output for 30 s";
         case EndReason::kError:
             return end.text.empty() ? "error" : "error: " + end.text;
         case EndReason::kStopped:

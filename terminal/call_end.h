@@ -15,6 +15,7 @@ enum class EndReason {
     kInactivity,
     kCarrierLost,
     kSignal,
+    kStalled,  // the caller stopped reading: closed silently, as a lost carrier is
     kError,
     kStopped,      // before anything is open: a message and nothing else
     kLineRefused,  // a port address without its IRQ: a farewell of blanks
@@ -34,6 +35,8 @@ inline std::optional<CallEnd> EndOfLoss(platform::LineLoss loss, std::string typ
             return std::nullopt;
         case platform::LineLoss::kHangUp:
             return CallEnd{EndReason::kCarrierLost, std::move(typed)};
+        case platform::LineLoss::kStalled:
+            return CallEnd{EndReason::kStalled, std::move(typed)};
         case platform::LineLoss::kSignal:
             break;
     }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -439,6 +440,97 @@ INSTANTIATE_TEST_SUITE_P(Cases, SocketLineSignalTable,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP},
                                            SignalCase{"Terminate", SIGTERM}),
                          kCaseName);
+
+// A caller who streams telnet commands without a byte of text, as fast as the door takes them,
+// until told to stop.
+class TelnetFlood {
+public:
+    TelnetFlood(int caller, std::string opening, std::string repeated)
+        : sender_([this, caller, opening = std::move(opening), repeated = std::move(repeated)] {
+              Send(caller, opening);
+              std::string block;
+              while (block.size() < 8192) {
+                  block += repeated;
+              }
+              while (!stop_) {
+                  Send(caller, block);
+              }
+          }) {}
+    ~TelnetFlood() {
+        stop_ = true;
+        sender_.join();
+    }
+    TelnetFlood(const TelnetFlood&) = delete;
+    TelnetFlood& operator=(const TelnetFlood&) = delete;
+
+private:
+    void Send(int caller, std::string_view bytes) {
+        while (!bytes.empty() && !stop_) {
+            const ssize_t n = send(caller, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+            } else {
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread sender_;
+};
+
+struct FloodCase {
+    const char* name;
+    std::string opening;   // sent once
+    std::string repeated;  // then sent for ever
+};
+
+class SocketLineFloodTable : public ::testing::TestWithParam<FloodCase> {};
+
+// Under the flood each wait still returns in its time, so the door's guards keep running, and a
+// signal ends the line within a second.
+TEST_P(SocketLineFloodTable, WaitsStayShortAndASignalIsSeenWithinASecond) {
+    Connection connection(SocketKind::kLoopbackTcp);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOn);
+    DoorSignalHandling handling;
+    TelnetFlood flood(connection.Caller(), GetParam().opening, GetParam().repeated);
+    milliseconds longestWait{0};
+    const auto start = Clock::now();
+    while (Clock::now() - start < milliseconds(500)) {
+        longestWait = std::max(longestWait, TimeOf([&] { line->WaitForByte(kLineStepMs); }));
+    }
+    EXPECT_LT(longestWait, kWithinASecond);
+    EXPECT_FALSE(Lost(*line));
+    raise(SIGTERM);
+    EXPECT_LT(TimeToCarrierLoss(*line), kWithinASecond);
+    EXPECT_EQ(line->Gone(), LineLoss::kSignal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SocketLineFloodTable,
+    ::testing::Values(FloodCase{"Nop", "", Wire("\xFF\xF1")},
+                      FloodCase{"WillTerminalType", "", Wire("\xFF\xFB\x18")},
+                      FloodCase{"WindowSize", "", Wire("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0")},
+                      FloodCase{"SubnegotiationWithoutItsEnd", Wire("\xFF\xFA\x18"), "A"}),
+    kCaseName);
+
+// A caller who stops reading: once the held bytes have not moved for the stall limit, the caller
+// counts as gone, and the door goes on at once.
+TEST(SocketLineStallTest, ACallerWhoNeverReadsIsGoneAfterTheStallLimit) {
+    Connection connection(SocketKind::kLoopbackTcp, true);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOff);
+    line->LimitStalls(milliseconds(300));
+    const std::string block(4096, 'x');
+    const auto start = Clock::now();
+    while (!Lost(*line) && Clock::now() - start < milliseconds(kGiveUpMs)) {
+        line->Send(block);
+        line->WaitForByte(kLineStepMs);
+    }
+    EXPECT_EQ(line->Gone(), LineLoss::kStalled);
+    EXPECT_LT(Clock::now() - start, kWithinASecond + milliseconds(300));
+}
 
 struct DescriptorCase {
     const char* name;
