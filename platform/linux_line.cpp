@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kReceiveLimit = 64 * 1024;
 // At most this much is read in one wait, telnet commands and negotiation counted as text is, so
 // that a flood of them still lets the door see its guards between the reads.
-constexpr std::size_t kReadPerWait = 64 * 1024;
+constexpr std::size_t kReadPerWait = 16 * 1024;
 
 }  // namespace
 

@@ -75,13 +75,8 @@ std::optional<CallEnd> RunPass(const SearchDesk& desk) {
             screens.ShowBlock(Style::kHelp, HelpLines(session.secSearchAllowed));
             break;
         case QueryAction::kTooShort:
-            screens.EraseTypedLine();
-            screens.Beep();
-            break;
         case QueryAction::kSecurityRefused:
-            screens.EraseTypedLine();
-            screens.EraseTypedLine();
-            screens.Beep();
+            screens.RefuseTypedLine();
             break;
         case QueryAction::kNoKey:
             screens.EraseTypedLine();

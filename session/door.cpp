@@ -71,11 +71,12 @@ std::optional<CallEnd> OpenCallerLink(Session& session) {
 // The caller's values from the drop file or the local defaults, the session clock, the line.
 std::optional<CallEnd> LoadSession(Session& session) {
     SessionInfo& info = session.info;
+    platform::Environment& environment = session.host.environment;
     if (info.localMode) {
         SetLocalDefaults(info, session.host.clock);
+        TakeBoardVariable(environment, info);
         return std::nullopt;
     }
-    platform::Environment& environment = session.host.environment;
     const std::optional<DropFile> dropFile =
         FindDropFile(session.host.files, environment, session.config.dropDir);
     if (!dropFile) {
@@ -106,6 +107,9 @@ void LogTheStart(Session& session) {
          .name = caller.callerName,
          .alias = caller.callerAlias,
          .line = info.style.remote ? session.terminal.DescribeLine() : "the local keyboard"});
+    if (!info.dropFilesPassedOver.empty()) {
+        session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);
+    }
 }
 
 // Start-up and the prompt loop; how the call ended, a failure anywhere being the error exit.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "state/caller_style.h"
 #include "state/session_clock.h"
@@ -14,6 +15,7 @@ struct SessionInfo {
     SessionValues caller;  // the drop file's values as read; none in local mode
     std::string dropFilePath;
     std::string dropFileKind;
+    std::vector<std::string> dropFilesPassedOver;  // the other drop files in its folder
     CallerStyle style;
     SessionClock clock;
     bool localMode = false;

@@ -70,13 +70,13 @@ std::optional<std::string> LocalKeyboard::TypedLine() {
             continue;  // the line feed of a carriage return + line feed pair
         }
         if (key == kEnter || key == kLineFeed) {
-            screens_.Local().LineEnd();
+            screens_.Echo('\r');
             return line;
         }
         if (key == kBackspace || key == kDelete) {
             if (!line.empty()) {
                 line.pop_back();
-                screens_.RuboutLocally();
+                screens_.Rubout();
             }
         } else if (key == kEscape) {
             if (!SkipEscapeSequence()) {
@@ -84,14 +84,14 @@ std::optional<std::string> LocalKeyboard::TypedLine() {
             }
         } else if (key >= ' ') {
             line += static_cast<char>(key);
-            screens_.ShowLocal(line.substr(line.size() - 1));
+            screens_.Echo(line.back());
         }
     }
 }
 
 Answer LocalKeyboard::ReadLocalLine(std::string_view prompt) {
     for (;;) {
-        screens_.ShowLocal(std::string(prompt) + kQuestion);
+        screens_.ShowLocalPrompt(std::string(prompt) + kQuestion);
         const std::optional<std::string> line = TypedLine();
         if (!line) {
             return {{}, CallEnd{EndReason::kSignal, {}}};
@@ -100,6 +100,7 @@ Answer LocalKeyboard::ReadLocalLine(std::string_view prompt) {
             return {AsTextField(*line), std::nullopt};
         }
         screens_.ShowLocalLine(kRedo);
+        screens_.StartTypedLine();
     }
 }
 

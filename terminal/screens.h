@@ -10,6 +10,7 @@
 #include "screen/caller_bytes.h"
 #include "screen/local_screen.h"
 #include "screen/term_codes.h"
+#include "screen/typed_line.h"
 #include "state/caller_style.h"
 
 namespace quivex {
@@ -24,7 +25,6 @@ public:
 
     const TermCodes& Codes() const { return codes_; }
     void UseCodes(TermCodes codes) { codes_ = std::move(codes); }
-    LocalScreen& Local() { return local_; }
     // The caller's line once it is open, else nullptr.
     platform::CallerLine* Line() { return line_; }
     void Connect(platform::CallerLine& line) { line_ = &line; }
@@ -40,12 +40,17 @@ public:
     void ShowUsersLine(Style style, std::string_view text);
     // The first line in the style; the caller's terminal keeps that colour for the others.
     void ShowBlock(Style style, std::span<const char* const> lines);
+    // A prompt, from column 1; the line typed after it is counted from the prompt's first column.
     void ShowPrompt(Style style, std::string_view text);
-    // Blanks the line just typed, which the cursor stands below; what follows takes its row.
+    // Blanks every row the prompt and the line typed after it took, which the cursor stands
+    // below; what follows takes the prompt's row.
     void EraseTypedLine();
+    // A typed line refused: heard on both sides, then erased.
+    void RefuseTypedLine();
     void ClearScreens();
+    // The last byte typed taken back, over the wrap into the row above where it must be.
     void Rubout();
-    // A byte the caller typed, shown back on both screens.
+    // A byte typed, shown back on both screens.
     void Echo(char byte);
 
     // To the caller, each as one send; nothing goes out unless a caller is on the line.
@@ -56,6 +61,9 @@ public:
     void SetLocalColour(int colour);
     void ShowLocal(std::string_view text);
     void ShowLocalLine(std::string_view text);
+    // A prompt starts here, in column 1; ShowLocalPrompt shows the sysop's parts of it.
+    void StartTypedLine() { typed_ = {}; }
+    void ShowLocalPrompt(std::string_view text);
     // Blanks the row above, leaving the cursor in column 1 of it, where an ANSI caller's line
     // erase leaves the caller's cursor: what follows takes that row on both screens.
     void EraseLocalLine();
@@ -71,6 +79,7 @@ private:
     platform::Speaker& speaker_;
     platform::CallerLine* line_ = nullptr;
     TermCodes codes_;
+    TypedLine typed_;
 };
 
 }  // namespace quivex

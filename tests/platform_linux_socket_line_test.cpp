@@ -500,10 +500,11 @@ TEST_P(SocketLineFloodTable, WaitsStayShortAndASignalIsSeenWithinASecond) {
     while (Clock::now() - start < milliseconds(500)) {
         longestWait = std::max(longestWait, TimeOf([&] { line->WaitForByte(kLineStepMs); }));
     }
-    EXPECT_LT(longestWait, kWithinASecond);
+    EXPECT_LT(longestWait, kWithinASecond) << longestWait.count() << " ms";
     EXPECT_FALSE(Lost(*line));
     raise(SIGTERM);
-    EXPECT_LT(TimeToCarrierLoss(*line), kWithinASecond);
+    const milliseconds toTheEnd = TimeToCarrierLoss(*line);
+    EXPECT_LT(toTheEnd, kWithinASecond) << toTheEnd.count() << " ms";
     EXPECT_EQ(line->Gone(), LineLoss::kSignal);
 }
 
