@@ -3,8 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "terminal/call_end.h"
-
 namespace quivex {
 namespace {
 
@@ -21,6 +19,8 @@ constexpr char kEnter = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kNul = '\0';
 constexpr char kBell[] = "\a";
+// How long one pass of the line input waits for a keystroke before its guards look again.
+constexpr int kGuardStepMs = 100;
 constexpr char kTimeWarning[] = "Your BBS time is about to expire!";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
@@ -44,15 +44,15 @@ std::int32_t CallerInput::ElapsedSeconds(float start) {
 }
 
 std::int32_t CallerInput::LimitSeconds() const {
-    return session_.secondsLeft.value_or(session_.minutesLeft * kSecondsPerMinute);
+    return call_.secondsLeft.value_or(call_.minutesLeft * kSecondsPerMinute);
 }
 
 bool CallerInput::TimeIsUp() {
-    return SecondsSince(session_.startTime) >= static_cast<float>(LimitSeconds());
+    return SecondsSince(call_.startTime) >= static_cast<float>(LimitSeconds());
 }
 
 std::string CallerInput::ExpiredFarewell() const {
-    return kExpiredFarewell + session_.boardName;
+    return kExpiredFarewell + boardName_;
 }
 
 bool CallerInput::IsRestOfEnter(char byte) {
@@ -61,8 +61,7 @@ bool CallerInput::IsRestOfEnter(char byte) {
     return rest;
 }
 
-void CallerInput::TakeKeystroke(std::string& text) {
-    char byte = static_cast<char>(line_.SerialReadChar());
+void CallerInput::TakeKeystroke(std::string& text, char byte) {
     if (IsRestOfEnter(byte) || !keys_.Passes(byte)) {
         return;
     }
@@ -85,7 +84,7 @@ void CallerInput::TakeKeystroke(std::string& text) {
 // A warning is due once the call reaches the moment of a mark that came after its start and
 // that no warning has been given for; marks passed together get one warning, the last's.
 bool CallerInput::WarningDue() {
-    const float used = SecondsSince(session_.startTime);
+    const float used = SecondsSince(call_.startTime);
     for (const std::int32_t left : kWarningsAtSecondsLeft) {
         const std::int32_t at = LimitSeconds() - left;
         if (left < lastWarningLeft_ && at > 0 && used >= static_cast<float>(at)) {
@@ -122,24 +121,34 @@ bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark)
     return idle > kTimeoutAfter;
 }
 
+std::optional<std::uint8_t> CallerInput::WaitForKeystroke() {
+    platform::CallerLine* line = screens_.Line();
+    return line != nullptr ? line->WaitForByte(kGuardStepMs) : std::nullopt;
+}
+
+platform::LineLoss CallerInput::Loss() {
+    const platform::CallerLine* line = screens_.Line();
+    return line != nullptr ? line->Gone() : platform::LineLoss::kNone;
+}
+
 CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text, std::string_view prompt) {
     const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
     screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
     std::int32_t lastBellMark = -1;
     for (;;) {
-        if (line_.SerialCharWaiting()) {
-            TakeKeystroke(text);
+        if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
+            TakeKeystroke(text, static_cast<char>(*byte));
         }
         if (TimeLimitReached(prompt, text)) {
             text = ExpiredFarewell();
             return Guard::kTimeLimit;
         }
         if (InactivityTimedOut(keyStart, lastBellMark)) {
-            text = screens_.Codes().colours.prompt + kTimeoutFarewell + session_.boardName;
+            text = screens_.Codes().colours.prompt + kTimeoutFarewell + boardName_;
             return Guard::kInactivity;
         }
-        if (line_.SerialCarrierLost()) {
+        if (Loss() != platform::LineLoss::kNone) {
             return Guard::kCarrier;
         }
         if (!text.empty() && text.back() == kEnter) {
@@ -152,28 +161,28 @@ void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
     aborted = ReadGuardedLine(text, {}) != Guard::kNone;
 }
 
-std::string CallerInput::ReadCallerAnswer(std::string_view prompt) {
+Answer CallerInput::ReadCallerAnswer(std::string_view prompt) {
     std::string line;
     switch (ReadGuardedLine(line, prompt)) {
         case Guard::kNone:
             line.pop_back();
-            return line;
+            return {line, std::nullopt};
         case Guard::kTimeLimit:
-            throw CallEnds{line, EndReason::kTimeExpired};
+            return {{}, CallEnd{EndReason::kTimeExpired, line}};
         case Guard::kInactivity:
-            throw CallEnds{line, EndReason::kInactivity};
+            return {{}, CallEnd{EndReason::kInactivity, line}};
         case Guard::kCarrier:
             break;
     }
-    throw CallEnds{line, EndReason::kCarrierLost};
+    return {{}, EndOfLoss(Loss(), line)};
 }
 
-std::optional<std::string> CallerInput::CheckSessionTime() {
+std::optional<CallEnd> CallerInput::CheckSessionTime() {
     if (!TimeIsUp()) {
         return std::nullopt;
     }
     screens_.Beep();
-    return ExpiredFarewell();
+    return CallEnd{EndReason::kTimeExpired, ExpiredFarewell()};
 }
 
 }  // namespace quivex

@@ -24,16 +24,17 @@ protected:
     Screens& screens = session.terminal.screens;
 
     void StartSession(bool ansi, std::int16_t minutesLeft, std::string board = "Test Board") {
-        session.info.remote = true;
-        session.info.ansi = ansi;
-        session.info.minutesLeft = minutesLeft;
+        session.info.style.remote = true;
+        session.info.style.ansi = ansi;
+        session.info.clock.minutesLeft = minutesLeft;
         session.info.boardName = std::move(board);
-        session.info.startTime = platform::ClockSeconds(fake.clock);
-        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
+        session.info.clock.startTime = platform::ClockSeconds(fake.clock);
+        session.terminal.OpenLine(
+            {.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
         screens.UseCodes(BuildTermCodes(ansi, {"\x1b[37m", "\x1b[32m", "\x1b[33m", "\x1b[35m"}));
         screens.StartOnNewRows();
-        fake.serial.sent.clear();
-        fake.serial.sends.clear();
+        fake.line.sent.clear();
+        fake.line.sends.clear();
     }
 
     struct Result {
@@ -60,11 +61,11 @@ class CallerEchoTest : public CallerInputTest, public ::testing::WithParamInterf
 TEST_P(CallerEchoTest, EchoesEveryByteAndAppliesBackspace) {
     const EchoCase& c = GetParam();
     StartSession(c.ansi, 60);
-    fake.serial.CallerTypes(c.typed);
+    fake.line.CallerTypes(c.typed);
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, c.returned);
-    EXPECT_EQ(fake.serial.sent, c.echoed);
+    EXPECT_EQ(fake.line.sent, c.echoed);
 }
 
 const std::string kAnsiRubout = "\x1b[1D \x1b[1D";
@@ -114,19 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CallerInputTest, ASequenceThatArrivesInPiecesIsTakenOutWhole) {
     StartSession(true, 60);
     const double now = fake.clock.Seconds();
-    fake.serial.CallerTypes("bo\x1b", now);
-    fake.serial.CallerTypes("[", now + 1);
-    fake.serial.CallerTypes("1;5", now + 2);
-    fake.serial.CallerTypes("Db\r", now + 3);
+    fake.line.CallerTypes("bo\x1b", now);
+    fake.line.CallerTypes("[", now + 1);
+    fake.line.CallerTypes("1;5", now + 2);
+    fake.line.CallerTypes("Db\r", now + 3);
     EXPECT_EQ(ReadLine().text, "bob\r");
-    EXPECT_EQ(fake.serial.sent, "bob\r\n");
+    EXPECT_EQ(fake.line.sent, "bob\r\n");
 }
 
 TEST_F(CallerInputTest, ASequenceSplitOverTwoLinesIsTakenOutOfTheSecond) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("a\r\x1b");
+    fake.line.CallerTypes("a\r\x1b");
     EXPECT_EQ(ReadLine().text, "a\r");
-    fake.serial.CallerTypes("[Cb\r", fake.clock.Seconds() + 1);
+    fake.line.CallerTypes("[Cb\r", fake.clock.Seconds() + 1);
     EXPECT_EQ(ReadLine().text, "b\r");
 }
 
@@ -142,14 +143,14 @@ class CallerEnterTest : public CallerInputTest, public ::testing::WithParamInter
 TEST_P(CallerEnterTest, EachWayOfSendingEnterEndsOneLine) {
     const std::string& enter = GetParam().enter;
     StartSession(true, 60);
-    fake.serial.CallerTypes("ab" + enter + "q" + enter);
+    fake.line.CallerTypes("ab" + enter + "q" + enter);
     EXPECT_EQ(ReadLine().text, "ab\r");
     EXPECT_EQ(ReadLine().text, "q\r");
-    EXPECT_EQ(fake.serial.sent, "ab\r\nq\r\n");
+    EXPECT_EQ(fake.line.sent, "ab\r\nq\r\n");
 
-    fake.serial.CallerTypes(enter.substr(0, 1));
+    fake.line.CallerTypes(enter.substr(0, 1));
     EXPECT_EQ(ReadLine().text, "\r");
-    fake.serial.CallerTypes(enter.substr(1) + "n\r");
+    fake.line.CallerTypes(enter.substr(1) + "n\r");
     EXPECT_EQ(ReadLine().text, "n\r");
 }
 
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, CallerEnterTest,
 
 TEST_F(CallerInputTest, OnlyTheFirstByteAfterTheCarriageReturnBelongsToTheEnter) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("a\r\n\nb\r");
+    fake.line.CallerTypes("a\r\n\nb\r");
     EXPECT_EQ(ReadLine().text, "a\r");
     EXPECT_EQ(ReadLine().text, "\r") << "a second line feed is an Enter of its own";
     EXPECT_EQ(ReadLine().text, "b\r");
@@ -170,7 +171,7 @@ TEST_F(CallerInputTest, OnlyTheFirstByteAfterTheCarriageReturnBelongsToTheEnter)
 
 TEST_F(CallerInputTest, RuboutOnTheLocalScreenBlanksTheLastColumn) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("abc\b\r");
+    fake.line.CallerTypes("abc\b\r");
     ReadLine();
     EXPECT_EQ(fake.console.RowText(2), "ab");
 }
@@ -182,36 +183,37 @@ constexpr char kPrompt[] = "Enter:";
 // and what was typed come again on a row of their own, and the caller types on.
 TEST_F(CallerInputTest, WarnsAtThreeTwoAndOneMinutesLeftAndShowsTheLineAgain) {
     StartSession(true, 4);
-    fake.serial.idleStep = 0.05;
+    fake.line.idleStep = 0.05;
     const double start = fake.clock.Seconds();
-    fake.serial.CallerTypes("jo", start + 59);
-    fake.serial.CallerTypes("hn\r", start + 61);
-    const std::string answer = session.terminal.callerInput.ReadCallerAnswer(kPrompt);
+    fake.line.CallerTypes("jo", start + 59);
+    fake.line.CallerTypes("hn\r", start + 61);
+    const std::string answer = session.terminal.callerInput.ReadCallerAnswer(kPrompt).text;
     EXPECT_EQ(answer, "john");
-    EXPECT_EQ(fake.serial.sent, "jo" + kWarning + "\x1b[37mEnter:jo" + "hn\r\n");
+    EXPECT_EQ(fake.line.sent, "jo" + kWarning + "\x1b[37mEnter:jo" + "hn\r\n");
     // The sysop's screen: the line cut short, the warning, the line again and finished.
     EXPECT_EQ(fake.console.RowText(2), "jo");
     EXPECT_EQ(fake.console.RowText(3), "Your BBS time is about to expire!");
     EXPECT_EQ(fake.console.RowText(4), "Enter:john");
 
-    fake.serial.sent.clear();
-    fake.serial.CallerTypes("x\r", start + 3 * 60 + 30);
-    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt), "x");
-    EXPECT_EQ(fake.serial.sent, kWarning + "\x1b[37mEnter:" + kWarning + "\x1b[37mEnter:x\r\n");
+    fake.line.sent.clear();
+    fake.line.CallerTypes("x\r", start + 3 * 60 + 30);
+    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt).text, "x");
+    EXPECT_EQ(fake.line.sent, kWarning + "\x1b[37mEnter:" + kWarning + "\x1b[37mEnter:x\r\n");
 }
 
 // The caller's terminal shows what the sysop's screen shows, the warning and the line again
 // included; the caller goes on typing on the new row.
 TEST_F(CallerInputTest, AWarningWhileTypingLeavesBothScreensAlike) {
     StartSession(true, 4);
-    fake.serial.idleStep = 0.05;
+    fake.line.idleStep = 0.05;
     const double start = fake.clock.Seconds();
     session.terminal.screens.ShowPrompt(Style::kPrompt, kPrompt);
-    fake.serial.CallerTypes(std::string(30, 'w'), start + 50);
-    fake.serial.CallerTypes("\bxy\b\r", start + 61);
-    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt), std::string(29, 'w') + "x");
+    fake.line.CallerTypes(std::string(30, 'w'), start + 50);
+    fake.line.CallerTypes("\bxy\b\r", start + 61);
+    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt).text,
+              std::string(29, 'w') + "x");
     testing::TerminalScreen caller(testing::Charset::kCp437);
-    caller.Feed("\r\n" + fake.serial.sent);
+    caller.Feed("\r\n" + fake.line.sent);
     for (int row = 1; row <= testing::TerminalScreen::kRows; ++row) {
         EXPECT_EQ(caller.RowText(row), fake.console.RowText(row)) << "row " << row;
     }
@@ -233,14 +235,14 @@ class TimeWarningTest : public CallerInputTest,
 TEST_P(TimeWarningTest, WarnsOnceAtEachMarkAhead) {
     const WarningCase& c = GetParam();
     StartSession(false, c.minutesLeft);
-    fake.serial.idleStep = 0.05;
+    fake.line.idleStep = 0.05;
     const double start = fake.clock.Seconds();
     std::vector<double> warnedAt;
     for (double at = 0; at < c.minutesLeft * 60.0 - 1; at += 1) {
-        fake.serial.CallerTypes("\r", start + at);
-        fake.serial.sent.clear();
+        fake.line.CallerTypes("\r", start + at);
+        fake.line.sent.clear();
         ReadLine();
-        if (fake.serial.sent.find('\a') != std::string::npos) {
+        if (fake.line.sent.find('\a') != std::string::npos) {
             warnedAt.push_back(at);
         }
     }
@@ -258,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, TimeWarningTest,
 // The expiry comes when the time the drop file gave is used up, in the second it ends.
 TEST_F(CallerInputTest, ExpiresInTheSecondTheTimeIsUsedUp) {
     StartSession(true, 1);
-    fake.serial.idleStep = 0.01;
+    fake.line.idleStep = 0.01;
     const double start = fake.clock.Seconds();
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
@@ -269,14 +271,14 @@ TEST_F(CallerInputTest, ExpiresInTheSecondTheTimeIsUsedUp) {
 
 TEST_F(CallerInputTest, TheDropFilesSecondsAreTheLimit) {
     StartSession(true, 1);
-    session.info.secondsLeft = 95;
-    fake.serial.idleStep = 0.01;
+    session.info.clock.secondsLeft = 95;
+    fake.line.idleStep = 0.01;
     const double start = fake.clock.Seconds();
     EXPECT_TRUE(ReadLine().aborted);
     EXPECT_GE(fake.clock.Seconds() - start, 95.0);
     EXPECT_LT(fake.clock.Seconds() - start, 95.02);
     // The one warning ahead of the limit: at 35 s, one minute left.
-    EXPECT_EQ(fake.serial.sent, kWarning + "\x1b[37m");
+    EXPECT_EQ(fake.line.sent, kWarning + "\x1b[37m");
 }
 
 struct TimeoutCase {
@@ -289,7 +291,7 @@ class InactivityTest : public CallerInputTest, public ::testing::WithParamInterf
 
 TEST_P(InactivityTest, RingsAfter150SecondsAndTimesOutAfter180) {
     StartSession(GetParam().ansi, 60);
-    fake.serial.idleStep = 0.25;
+    fake.line.idleStep = 0.25;
     const double start = fake.clock.Seconds();
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
@@ -299,7 +301,7 @@ TEST_P(InactivityTest, RingsAfter150SecondsAndTimesOutAfter180) {
     EXPECT_GT(ended, 180.0);
     EXPECT_LE(ended, 180.5);
     // One bell at each of the marks 150, 160, 170 and 180, the last just before the time-out.
-    EXPECT_EQ(fake.serial.sent, "\a\a\a\a");
+    EXPECT_EQ(fake.line.sent, "\a\a\a\a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InactivityTest,
@@ -309,18 +311,18 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InactivityTest,
 
 TEST_F(CallerInputTest, CarrierLossReturnsWhatWasTyped) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("smi");
-    fake.serial.HangUpAt(fake.clock.Seconds() + 2);
+    fake.line.CallerTypes("smi");
+    fake.line.HangUpAt(fake.clock.Seconds() + 2);
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.text, "smi");
-    EXPECT_TRUE(fake.serial.CarrierEventPending());
+    EXPECT_EQ(fake.line.Gone(), platform::LineLoss::kHangUp);
 }
 
 TEST_F(CallerInputTest, ALineCompletedWhenAGuardFiresIsDiscarded) {
     StartSession(true, 60);
-    fake.serial.idleStep = 0.25;
-    fake.serial.CallerTypes("abc\r", fake.clock.Seconds() + 180.25);
+    fake.line.idleStep = 0.25;
+    fake.line.CallerTypes("abc\r", fake.clock.Seconds() + 180.25);
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.text, "\x1b[37mKeyboard input timeout! Returning to Test Board");
@@ -329,11 +331,11 @@ TEST_F(CallerInputTest, ALineCompletedWhenAGuardFiresIsDiscarded) {
 TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     fake.clock.Set(23, 59, 30);
     StartSession(true, 60);
-    fake.serial.CallerTypes("late\r", fake.clock.Seconds() + 60);  // arrives at 00:00:30
+    fake.line.CallerTypes("late\r", fake.clock.Seconds() + 60);  // arrives at 00:00:30
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "late\r");
-    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.startTime), 60);
+    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.clock.startTime), 60);
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 
@@ -343,8 +345,10 @@ TEST_F(CallerInputTest, SessionTimeIsUsedUpAtTheLimit) {
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
     fake.clock.Advance(0.1);
-    EXPECT_EQ(session.terminal.callerInput.CheckSessionTime(),
-              "Your BBS time has expired! Returning to Test Board");
+    const std::optional<CallEnd> end = session.terminal.callerInput.CheckSessionTime();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->reason, EndReason::kTimeExpired);
+    EXPECT_EQ(end->text, "Your BBS time has expired! Returning to Test Board");
     EXPECT_EQ(fake.speaker.beeps, 1);
 }
 
