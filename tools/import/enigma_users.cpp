@@ -167,7 +167,8 @@ void ReadGroups(SqliteSource& db, Enigma& base) {
 
 }  // namespace
 
-std::vector<BoardUser> ReadEnigmaUsers(const fs::path& source) {
+// ENiGMA removes a deleted user's rows: none is left to count.
+UserBase ReadEnigmaUsers(const fs::path& source) {
     SqliteSource db(source);
     for (const char* table : {"user", "user_property", "user_group_member"}) {
         db.RequireTable(table, "an ENiGMA");
@@ -176,7 +177,7 @@ std::vector<BoardUser> ReadEnigmaUsers(const fs::path& source) {
     ReadAccounts(db, base);
     ReadProperties(db, base);
     ReadGroups(db, base);
-    return base.TakeUsers();
+    return {base.TakeUsers(), 0};
 }
 
 }  // namespace quivex::import

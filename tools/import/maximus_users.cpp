@@ -11,21 +11,22 @@ namespace {
 constexpr std::int64_t kDelflagDeleted = 0x01;
 }
 
-std::vector<BoardUser> ReadMaximusUsers(const std::filesystem::path& source) {
+UserBase ReadMaximusUsers(const std::filesystem::path& source) {
     SqliteSource db(source);
     db.RequireTable("users", "a Maximus");
-    std::vector<BoardUser> users;
+    UserBase base;
     db.ForEachRow("SELECT name, alias, city, priv, ludate_date, delflag FROM users ORDER BY id",
-                  [&users](const SqliteRow& row) {
+                  [&base](const SqliteRow& row) {
                       if ((row.Integer(5) & kDelflagDeleted) != 0) {
+                          ++base.deleted;
                           return;
                       }
-                      users.push_back({RealNameOr(row.Text(0), row.Text(1)),
-                                       std::string(row.Text(1)), std::string(row.Text(2)),
-                                       DosCallDate(static_cast<std::uint16_t>(row.Integer(4))),
-                                       LevelBits(row.Integer(3)), false});
+                      base.users.push_back({RealNameOr(row.Text(0), row.Text(1)),
+                                            std::string(row.Text(1)), std::string(row.Text(2)),
+                                            DosCallDate(static_cast<std::uint16_t>(row.Integer(4))),
+                                            LevelBits(row.Integer(3)), false});
                   });
-    return users;
+    return base;
 }
 
 }  // namespace quivex::import
