@@ -142,11 +142,14 @@ void StartUp(Session& session, std::string_view commandTail) {
     if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
         StopAtOnce(session, kMissingConfig);
     }
-    ReadConfig(session.host.files, session.info, session.terminal.screens.Codes());
+    CallerColours colours;
+    ReadConfig(session.host.files, session.info, colours);
     LoadSession(session);
+    Screens& screens = session.terminal.screens;
+    screens.UseCodes(BuildTermCodes(session.info.ansi, colours));
     LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.info.mainDir);
-    session.terminal.screens.BuildTermCodes();
+    screens.StartOnNewRows();
 }
 
 int RunDoor(std::string_view commandTail, platform::Platform& host) {
