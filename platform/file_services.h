@@ -30,6 +30,9 @@ public:
     virtual ~FileServices() = default;
     // True when the name is an ordinary file (not a folder or device).
     virtual bool FindOrdinaryFile(std::string_view dosPath) = 0;
+    // True when anything has the name, an ordinary file or not: a name the board meant as its
+    // file that is a folder or a device is no missing file, but one that cannot be read.
+    virtual bool FindAnyFile(std::string_view dosPath) { return FindOrdinaryFile(dosPath); }
     // The name as this machine finds the file, for the sysop to read; a machine whose names are
     // the board's own gives it back as it is.
     virtual std::string HostPathOf(std::string_view dosPath) { return std::string(dosPath); }

@@ -139,7 +139,7 @@ std::function<void()> EndWithFarewell(Session& session, std::string farewell) {
 
 void StartUp(Session& session, std::string_view commandTail) {
     session.info.localMode = AsksForLocalMode(commandTail);
-    if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
+    if (!session.host.files.FindAnyFile(kConfigFileName)) {
         StopAtOnce(session, kMissingConfig);
     }
     CallerColours colours;

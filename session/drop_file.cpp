@@ -47,14 +47,14 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
                                      const std::string& dropDir) {
     if (const std::optional<std::string> named = environment.Variable(kDropFileVariable)) {
         const std::optional<DropFileKind> kind = DropFileKindOf(*named);
-        if (!kind || !files.FindOrdinaryFile(*named)) {
+        if (!kind || !files.FindAnyFile(*named)) {
             return std::nullopt;
         }
         return DropFile{*named, *kind};
     }
     for (const std::string_view name : kDropFileSearchOrder) {
         const std::string path = dropDir + std::string(name);
-        if (files.FindOrdinaryFile(path)) {
+        if (files.FindAnyFile(path)) {
             return DropFile{path, *DropFileKindOf(name)};
         }
     }
