@@ -8,7 +8,7 @@
 
 namespace quivex::import {
 
-// One user as a board's user base holds them; texts are the board's own bytes (code page 437).
+// One user of a board's user base; texts in code page 437, as the users file holds them.
 struct BoardUser {
     std::string name;   // the real name, or the handle when there is none
     std::string alias;  // the handle

@@ -1,6 +1,8 @@
 #include "tools/import/maximus_users.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "tools/import/sqlite_source.h"
 #include "tools/import/user_field_values.h"
@@ -8,8 +10,15 @@
 namespace quivex::import {
 
 namespace {
+
 constexpr std::int64_t kDelflagDeleted = 0x01;
+
+// Nothing fixes the character set of Maximus NG's TEXT columns: either is taken.
+std::string MaximusText(std::string_view text) {
+    return Cp437Text(text, StoredText::kEither);
 }
+
+}  // namespace
 
 UserBase ReadMaximusUsers(const std::filesystem::path& source) {
     SqliteSource db(source);
@@ -21,8 +30,9 @@ UserBase ReadMaximusUsers(const std::filesystem::path& source) {
                           ++base.deleted;
                           return;
                       }
-                      base.users.push_back({RealNameOr(row.Text(0), row.Text(1)),
-                                            std::string(row.Text(1)), std::string(row.Text(2)),
+                      const std::string alias = MaximusText(row.Text(1));
+                      base.users.push_back({RealNameOr(MaximusText(row.Text(0)), alias), alias,
+                                            MaximusText(row.Text(2)),
                                             DosCallDate(static_cast<std::uint16_t>(row.Integer(4))),
                                             LevelBits(row.Integer(3)), false});
                   });

@@ -53,6 +53,11 @@ void RequireMysticRecord(const fs::path& source, std::string_view record, std::s
     }
 }
 
+// Mystic serves UTF-8 terminals as well (a user's CodePage), so a text may be in either.
+std::string MysticText(std::string_view text) {
+    return Cp437Text(text, StoredText::kEither);
+}
+
 }  // namespace
 
 UserBase ReadMysticUsers(const fs::path& source) {
@@ -66,10 +71,10 @@ UserBase ReadMysticUsers(const fs::path& source) {
                 ++base.deleted;
                 return;
             }
-            const std::string_view handle = PascalString(record, kHandle);
+            const std::string handle = MysticText(PascalString(record, kHandle));
             base.users.push_back(
-                {RealNameOr(PascalString(record, kRealName), handle), std::string(handle),
-                 std::string(PascalString(record, kCity)),
+                {RealNameOr(MysticText(PascalString(record, kRealName)), handle), handle,
+                 MysticText(PascalString(record, kCity)),
                  DosCallDate(static_cast<std::uint16_t>(LongAt(record, kLastOnOffset) >> 16)),
                  WordAt(record, kSecurityOffset), (flags & kFlagLockedOut) != 0});
         });

@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Synchronet keeps its users' texts in code page 437, in user.tab and user.dat alike: they are
+// taken as they stand.
+
 constexpr std::uint32_t kMiscDeleted = 0x01;
 constexpr std::uint32_t kMiscInactive = 0x40;
 

@@ -25,6 +25,7 @@ constexpr std::size_t kSlOffset = 584;
 constexpr std::uint8_t kInactDeleted = 0x01;
 constexpr std::uint8_t kInactInactive = 0x02;
 
+// WWIV's texts are code page 437, taken as they stand.
 std::string_view Text(std::string_view record, FieldSpan field) {
     return TextField(record, field, '\0');
 }
