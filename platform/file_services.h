@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ public:
     // True when anything has the name, an ordinary file or not: a name the board meant as its
     // file that is a folder or a device is no missing file, but one that cannot be read.
     virtual bool FindAnyFile(std::string_view dosPath) { return FindOrdinaryFile(dosPath); }
+    // When the name is an ordinary file, the time it was last written, in nanoseconds since
+    // 1970; nothing otherwise.
+    virtual std::optional<std::int64_t> LastWritten(std::string_view dosPath) = 0;
     // The name as this machine finds the file, for the sysop to read; a machine whose names are
     // the board's own gives it back as it is.
     virtual std::string HostPathOf(std::string_view dosPath) { return std::string(dosPath); }

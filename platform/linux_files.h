@@ -14,6 +14,7 @@ class LinuxFiles : public FileServices {
 public:
     bool FindOrdinaryFile(std::string_view dosPath) override;
     bool FindAnyFile(std::string_view dosPath) override;
+    std::optional<std::int64_t> LastWritten(std::string_view dosPath) override;
     std::string HostPathOf(std::string_view dosPath) override { return HostPath(dosPath); }
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;

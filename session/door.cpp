@@ -78,11 +78,12 @@ void OpenCallerLink(Session& session) {
 // The caller's values from the drop file or the local defaults, the session clock, the line.
 void LoadSession(Session& session) {
     SessionInfo& info = session.info;
+    platform::Environment& environment = session.host.environment;
     if (info.localMode) {
         SetLocalDefaults(info, session.host.clock);
+        TakeBoardVariable(environment, info);
         return;
     }
-    platform::Environment& environment = session.host.environment;
     const std::optional<DropFile> dropFile =
         FindDropFile(session.host.files, environment, info.dropDir);
     if (!dropFile) {
@@ -125,6 +126,9 @@ void LogTheStart(Session& session) {
          .name = info.callerName,
          .alias = info.callerAlias,
          .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
+    if (!info.dropFilesPassedOver.empty()) {
+        session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);
+    }
 }
 
 // The end a call takes when a guard, the caller or the time limit ends it.

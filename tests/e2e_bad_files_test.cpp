@@ -362,7 +362,7 @@ const Generator kGenerators[] = {
     {"DropFileRandomBytes", 4, DropFileRandomBytes, kErrorFarewell},
     {"DropFileRandomValues", 5, DropFileRandomValues},
     {"DropFileRiddledWithCtrlZ", 4, DropFileRiddledWithCtrlZ},
-    {"DropFileIsAFolder", 1, DropFileIsAFolder, kErrorFarewell},
+    {"DropFileIsAFolder", 1, DropFileIsAFolder, kNoDropFile},
     {"DropFileUnreadable", 1, DropFileUnreadable, kErrorFarewell},
     {"UsersRecordWithoutNul", 2, UsersRecordWithoutNul, kErrorFarewell},
     {"UsersPartialRecord", 2, UsersPartialRecord, kQuitFarewell},

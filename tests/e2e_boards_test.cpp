@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -510,6 +511,55 @@ TEST(E2eSysopLog, IsUtf8WithNoControlWhateverTheCallerTypes) {
     }
     EXPECT_NE(bytes.find("search \"smi¢2JéÉ¥th\""), std::string::npos) << bytes;
 }
+
+// ---------------------------------------------------------------------------------------------
+// A node's folder that still holds an earlier call's drop file of another kind.
+
+struct LeftBehind {
+    const char* name;
+    bool tribbsSysNewer;  // else the DOOR32.SYS beside it is
+    const char* board;    // the board the newer file names
+};
+void PrintTo(const LeftBehind& left, std::ostream* out) {
+    *out << left.name;
+}
+
+class E2eNewestDropFile : public ::testing::TestWithParam<LeftBehind> {};
+
+TEST_P(E2eNewestDropFile, IsReadAndTheLogNamesTheOnePassedOver) {
+    TempBoard board;
+    const fs::path log = board.Folder() / "quivex.log";
+    board.WriteConfig({board.Folder().string(), board.Folder().string(), "10"});
+    board.WriteUsers(TwentyThreeCallers());
+    board.WriteFile("TRIBBS.SYS", BoardSample("tribbs/TRIBBS.SYS"));
+    board.WriteFile("door32.sys", BoardSample("enigma/door32.sys"));
+    const fs::path older =
+        board.Folder() / (GetParam().tribbsSysNewer ? "door32.sys" : "TRIBBS.SYS");
+    const fs::path newer =
+        board.Folder() / (GetParam().tribbsSysNewer ? "TRIBBS.SYS" : "door32.sys");
+    fs::last_write_time(older, fs::last_write_time(newer) - std::chrono::hours(1));
+
+    PtySession door({.folder = board.Folder(),
+                     .environment = {{"QUIVEX_LOG", log.string()}},
+                     .charset = Charset::kCp437});
+    ASSERT_TRUE(Play(door, {{"", kLongPrompt}, {"q\r", kQuitFarewell}})) << door.Dump();
+    ASSERT_EQ(door.WaitForExit(), ExitStatus::Exited(0)) << door.Dump();
+
+    EXPECT_TRUE(door.Screen().Shows(kQuitFarewell + std::string(GetParam().board))) << door.Dump();
+    const std::string choice =
+        "drop file \"" + newer.string() + "\" taken; passed over \"" + older.string() + "\"";
+    const std::vector<std::string> lines = LogLines(log);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&choice](const std::string& line) { return line.ends_with(choice); }))
+        << choice << "\n"
+        << ::testing::PrintToString(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , E2eNewestDropFile,
+    ::testing::Values(LeftBehind{"TribbsSysOfAnEarlierCall", false, "Quivex Test Board"},
+                      LeftBehind{"Door32SysOfAnEarlierCall", true, " Test Board"}),
+    [](const ::testing::TestParamInfo<LeftBehind>& left) { return std::string(left.param.name); });
 
 // A log that cannot be written: the session goes on as if there were none.
 struct UnwritableLog {

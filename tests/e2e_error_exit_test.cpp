@@ -66,7 +66,8 @@ const StartUpStop kStops[] = {
     {"HugeConfigFile", HugeConfigFile, "/L", "Error! Exiting program!", true},
     {"HugeDropFile", HugeDropFile, "", "Error! Exiting program!", true},
     {"ConfigFolder", ConfigFolder, "/L", "Error! Exiting program!", true},
-    {"DropFileFifo", DropFileFifo, "", "Error! Exiting program!", true},
+    // Of the drop files a folder may hold, only ordinary files are the board's.
+    {"DropFileFifo", DropFileFifo, "", kNoDropFile, false},
 };
 
 class E2eStartUpStop : public ::testing::TestWithParam<StartUpStop> {};
@@ -102,7 +103,8 @@ struct StopReason {
     const char* name;
     void (*prepare)(TempBoard& board);
     const char* args;
-    std::string logged;  // the log's end line, after the path of the board's folder
+    const char* dropFileVariable;  // QUIVEX_DROPFILE, a name in the board's folder; or none
+    std::string logged;            // the log's end line, after the path of the board's folder
 };
 void PrintTo(const StopReason& stop, std::ostream* out) {
     *out << stop.name;
@@ -119,8 +121,12 @@ TEST_P(E2eStopReason, IsInTheLog) {
     if (*GetParam().args != '\0') {
         args.emplace_back(GetParam().args);
     }
-    PtySession session(
-        {.folder = board.Folder(), .args = args, .environment = {{"QUIVEX_LOG", log.string()}}});
+    std::vector<std::pair<std::string, std::string>> environment = {{"QUIVEX_LOG", log.string()}};
+    if (GetParam().dropFileVariable != nullptr) {
+        environment.emplace_back("QUIVEX_DROPFILE",
+                                 (board.Folder() / GetParam().dropFileVariable).string());
+    }
+    PtySession session({.folder = board.Folder(), .args = args, .environment = environment});
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Exited(0)) << session.Dump();
 
     std::ifstream file(log);
@@ -136,15 +142,15 @@ TEST_P(E2eStopReason, IsInTheLog) {
 INSTANTIATE_TEST_SUITE_P(
     , E2eStopReason,
     ::testing::Values(
-        StopReason{"HugeConfigFile", HugeConfigFile, "/L",
+        StopReason{"HugeConfigFile", HugeConfigFile, "/L", nullptr,
                    "end error: QUIVEX.CFG: a line is longer than 65536 bytes; the file is read "
                    "no further"},
-        StopReason{"HugeDropFile", HugeDropFile, "",
+        StopReason{"HugeDropFile", HugeDropFile, "", nullptr,
                    "TRIBBS.SYS line 1: a line is longer than 65536 bytes; the file is read no "
                    "further"},
-        StopReason{"ConfigFolder", ConfigFolder, "/L",
+        StopReason{"ConfigFolder", ConfigFolder, "/L", nullptr,
                    "end error: not an ordinary file: QUIVEX.CFG"},
-        StopReason{"DropFileFifo", DropFileFifo, "",
+        StopReason{"DropFileFifoNamedByTheVariable", DropFileFifo, "", "TRIBBS.SYS",
                    "end error: not an ordinary file: FOLDER/TRIBBS.SYS"}),
     [](const ::testing::TestParamInfo<StopReason>& stop) { return std::string(stop.param.name); });
 

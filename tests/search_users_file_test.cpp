@@ -265,6 +265,9 @@ public:
     bool FindOrdinaryFile(std::string_view dosPath) override {
         return files_.FindOrdinaryFile(dosPath);
     }
+    std::optional<std::int64_t> LastWritten(std::string_view dosPath) override {
+        return files_.LastWritten(dosPath);
+    }
     std::unique_ptr<platform::InputFile> OpenForReading(std::string_view dosPath) override {
         opened.insert(std::string(dosPath));
         return files_.OpenForReading(dosPath);
@@ -361,7 +364,7 @@ TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {
     EXPECT_TRUE(watched.created.empty());
     const std::string line = "Error! Exiting program!" + std::string(53, ' ');
     ASSERT_FALSE(fake.serial.sends.empty());
-    EXPECT_EQ(fake.serial.sends.back(), "\x1b[35m" + line + "\r\n");
+    EXPECT_EQ(fake.serial.sends.back(), "\x1b[35m" + line + "\r\n\x1b[0m");
     EXPECT_EQ(fake.serial.closeCalls, 1);
     EXPECT_EQ(fake.files.openFiles, 0);
 }
