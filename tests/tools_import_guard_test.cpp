@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         Implausible{"WwivStateWithoutItsNul", UserBaseFormat::kWwiv, 2 * kWwivRecord + 147, "ABC",
                     "record 2 is no WWIV user: no NUL ends its state within its 3 bytes"},
         Implausible{"UserTabWithAControlByte", UserBaseFormat::kSynchronetTab, 1000 + 20, "\x01",
-                    "line 2 holds the control byte 0x01: not a Synchronet user.tab"},
+                    "line 2, field 2 holds the control byte 0x01: not a Synchronet user.tab"},
         Implausible{"UserDatLevelThatIsNoNumber", UserBaseFormat::kSynchronetDat, 497, "x9",
                     "record 1 is no Synchronet user: the number at offset 497 is \"x9\""},
         Implausible{"UserDatNameWithAControlByte", UserBaseFormat::kSynchronetDat, 834 + 25 + 2,

@@ -67,17 +67,24 @@ std::string ByteText(char c) {
     return std::string("0x") + kHex[byte >> 4] + kHex[byte & 0x0F];
 }
 
-// Synchronet writes no control byte into user.tab but its TABs and line feeds.
 void RequireTabLine(const fs::path& source, std::string_view line, std::size_t index) {
-    const std::string where = "line " + std::to_string(index + 1);
     if (line.find('\n') != line.size() - 1) {
-        throw UserBaseError(source, where + " is not 999 characters and a line feed");
+        throw UserBaseError(
+            source, "line " + std::to_string(index + 1) + " is not 999 characters and a line feed");
     }
-    const auto control = std::find_if(line.begin(), line.end() - 1,
-                                      [](char c) { return c != '\t' && IsControl(c); });
-    if (control != line.end() - 1) {
-        throw UserBaseError(source, where + " holds the control byte " + ByteText(*control) +
-                                        ": not a Synchronet user.tab");
+}
+
+// Synchronet writes no control byte into the fields the import takes.
+void RequireTabFields(const fs::path& source, const TabFields& fields, std::size_t index) {
+    for (const std::size_t taken :
+         {kTabAlias, kTabName, kTabLocation, kTabMisc, kTabLastOn, kTabLevel}) {
+        const std::string_view field = fields[taken];
+        const auto control = std::find_if(field.begin(), field.end(), IsControl);
+        if (control != field.end()) {
+            throw UserBaseError(source, "line " + std::to_string(index + 1) + ", field " +
+                                            std::to_string(taken) + " holds the control byte " +
+                                            ByteText(*control) + ": not a Synchronet user.tab");
+        }
     }
 }
 
@@ -85,6 +92,7 @@ std::optional<BoardUser> UserOfTabLine(const fs::path& source, std::string_view 
                                        std::size_t index) {
     RequireTabLine(source, line, index);
     const TabFields fields = SplitTabLine(line.substr(0, line.size() - 1));
+    RequireTabFields(source, fields, index);
     const std::uint32_t misc =
         static_cast<std::uint32_t>(NumberIn(fields[kTabMisc], 16).value_or(0));
     if ((misc & kMiscDeleted) != 0) {
@@ -120,12 +128,14 @@ std::int64_t DatNumber(std::string_view record, FieldSpan field, int base) {
 // The texts before their ETX padding hold no control byte, the numbers are numbers (or left
 // blank), in every record Synchronet writes.
 void RequireDatRecord(const fs::path& source, std::string_view record, std::size_t index) {
-    const std::string where = "record " + std::to_string(index + 1) + " is no Synchronet user: ";
+    auto where = [index] {
+        return "record " + std::to_string(index + 1) + " is no Synchronet user: ";
+    };
     for (const FieldSpan text : {kDatAlias, kDatName, kDatLocation}) {
         const std::string_view value = DatText(record, text);
         if (std::any_of(value.begin(), value.end(), IsControl)) {
-            throw UserBaseError(source, where + "a text at offset " + std::to_string(text.offset) +
-                                            " holds a control byte");
+            throw UserBaseError(source, where() + "a text at offset " +
+                                            std::to_string(text.offset) + " holds a control byte");
         }
     }
     struct Number {
@@ -137,7 +147,7 @@ void RequireDatRecord(const fs::path& source, std::string_view record, std::size
         const std::string_view value = DatText(record, number.span);
         if (value.find_first_not_of(' ') != std::string_view::npos &&
             !NumberIn(value, number.base)) {
-            throw UserBaseError(source, where + "the number at offset " +
+            throw UserBaseError(source, where() + "the number at offset " +
                                             std::to_string(number.span.offset) + " is \"" +
                                             std::string(value) + "\"");
         }
