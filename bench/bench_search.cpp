@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/linux_files.h"
+#include "search/record_filter.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
@@ -426,19 +427,17 @@ BenchSearch SearchEndingAtOnce(quivex::UsersFile& users) {
 
 struct ScanOutcome {
     std::int64_t listed = 0;
-    bool endedEarly = false;
 };
 
 // What the scan lists, counted apart from the timed runs.
 ScanOutcome CountListing(quivex::UsersFile& users, const quivex::SearchQuery& query) {
     ScanOutcome outcome;
-    bool stop = false;
-    for (std::int32_t n = users.RecordCount(); n >= 1 && !stop; --n) {
+    quivex::RecordFilter filter(query);
+    for (std::int32_t n = users.RecordCount(); n >= 1; --n) {
         const quivex::UserRecord* record = users.ReadRecord(n);
-        if (record != nullptr && quivex::RecordMatches(query, *record, stop)) {
+        if (record != nullptr && filter.Test(*record).passes) {
             ++outcome.listed;
         }
-        outcome.endedEarly = stop && n > 1;
     }
     return outcome;
 }
@@ -677,7 +676,7 @@ void PrintSearchRow(const SizeResult& result, const SearchTimes& times) {
         return;
     }
     PrintCost(result, times.doorMs - atOnce.doorMs);
-    std::printf("%s\n", times.outcome.endedEarly ? "  (ended early on an equal key)" : "");
+    std::printf("\n");
 }
 
 void PrintSize(const SizeResult& result) {

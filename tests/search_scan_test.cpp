@@ -13,6 +13,12 @@ namespace {
 constexpr char kHeader[] =
     "   Name                Alias                From                 Last   Sec";
 
+// A number in four digits, so that names that differ only in it are of one length.
+std::string Numbered(std::size_t number) {
+    std::string digits = std::to_string(number);
+    return std::string(4 - digits.size(), '0') + digits;
+}
+
 // A local session that types the queries, then quits.
 class ScanTest : public DoorTest {
 protected:
@@ -44,17 +50,36 @@ protected:
     }
 };
 
-TEST_F(ScanTest, ContainmentListsAndTheFirstEqualKeyEndsTheScan) {
+// Every record is tested: an equal key no longer ends the scan, and the first record is
+// reached (here its missing NUL ends the session through the error exit).
+TEST_F(ScanTest, AnEqualKeyDoesNotEndTheScan) {
     std::string unreadable = RecordBytes({"SMYTHE"});
-    std::fill(unreadable.begin(), unreadable.end(), 'S');  // no NUL: an error if ever visited
+    std::fill(unreadable.begin(), unreadable.end(), 'S');  // no NUL: an error when visited
     WriteStandardConfig();
     fake.files.AddFile(
         "C:\\BBS\\MWORK\\USERS.DAT",
         unreadable + UsersFileBytes({{"ALAN BAKER"}, {"SCHMIDT"}, {"SMITH JONES"}, {"BOB STONE"}}));
     fake.console.Type("Smith\rq\r");
     RunLocal();
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"SMITH JONES", "SCHMIDT"}));
-    EXPECT_EQ(Info().exitMessage.rfind("Thanks", 0), 0u);
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
+}
+
+// A text search lists its matches best first: by the score of the query against the whole
+// field, equal scores in the scan's order (the last record first). Each record passes on one
+// test of its own: an equal key, containment, the score, the words.
+TEST_F(ScanTest, ListsTheBestMatchFirst) {
+    const std::vector<TestUser> users = {
+        {"SMYTH"},          // key 253, score 80, first in the file: last of the 80s
+        {"JOHN SMITHERS"},  // contains SMITH, score 55
+        {"ALAN BAKER"},     // nothing alike
+        {"SMITH"},          // the query itself, score 100
+        {"SCHMIDT"},        // key 253, score 66
+        {"JANE SMYTH"},     // words: SMYTH scores 80 with SMITH; whole field 53
+        {"SMITT"},          // score 80, last in the file: first of the 80s
+    };
+    EXPECT_EQ(Search(users, "Smith\r"),
+              (std::vector<std::string>{"SMITH", "SMITT", "SMYTH", "SCHMIDT", "JOHN SMITHERS",
+                                        "JANE SMYTH"}));
 }
 
 // The file is read from its end a block of 1,024 records at a time, and most records are passed
@@ -65,7 +90,7 @@ TEST_F(ScanTest, FindsMatchesOnEitherSideOfTheEdgesOfTheBlocksRead) {
     const std::vector<std::size_t> matching = {3000, 2999, 1977, 1976, 953, 952, 1};
     std::vector<std::string> expected;
     for (const std::size_t number : matching) {
-        users[number - 1].name = "SMITHERSON " + std::to_string(number);
+        users[number - 1].name = "SMITHERSON " + Numbered(number);  // all of the same score
         expected.push_back(users[number - 1].name);
     }
     fake.environment.variables["QUIVEX_LOG"] = "search.log";
@@ -82,13 +107,13 @@ TEST_F(ScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
     std::vector<TestUser> users(3000, TestUser{"NOBODY"});
     for (const std::size_t number :
          {std::size_t{2000}, std::size_t{1000}, std::size_t{999}, std::size_t{1}}) {
-        users[number - 1].name = "SMITHERSON " + std::to_string(number);
+        users[number - 1].name = "SMITHERSON " + Numbered(number);
     }
     fake.console.onFirstKey = [this] {
         fake.files.Contents("C:\\BBS\\MWORK\\USERS.DAT").resize(1000 * kRecordSize);
     };
     EXPECT_EQ(Search(users, "Smithers\r"),
-              (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 999", "SMITHERSON 1"}));
+              (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 0999", "SMITHERSON 0001"}));
 }
 
 TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
@@ -100,14 +125,21 @@ TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
 }
 
 TEST_F(ScanTest, ASimilarNameScoringSeventyFiveIsListed) {
-    // WIKIMEDIA against WIKIMANIA scores 77; the keys differ and neither contains the other.
-    EXPECT_EQ(Search({{"WIKIMANIA"}, {"WIKIPEDIA BOOKS"}}, "wikimedia\r"),
+    // WIKIMEDIA against WIKIMANIA scores 77; the keys differ and neither contains the other; WIKI
+    // BOOKS scores 42, and neither of its words is like WIKIMEDIA.
+    EXPECT_EQ(Search({{"WIKIMANIA"}, {"WIKI BOOKS"}}, "wikimedia\r"),
               std::vector<std::string>{"WIKIMANIA"});
 }
 
 TEST_F(ScanTest, ATwoLetterCityIsNeverFoundByContainment) {
-    EXPECT_EQ(Search({{"A", "a", "NEW YORK, NY"}, {"B", "b", "NY"}, {"C", "c", "ANNEY"}}, "@NY\r"),
-              std::vector<std::string>{"C"});  // ANNEY has the key 5 as NY has
+    // SUNNYVALE holds NY but is not listed; NEW YORK, NY is, by its word NY, and ANNEY has the
+    // key 5 as NY has.
+    EXPECT_EQ(Search({{"A", "a", "NEW YORK, NY"},
+                      {"B", "b", "NY"},
+                      {"C", "c", "ANNEY"},
+                      {"D", "d", "SUNNYVALE, CA"}},
+                     "@NY\r"),
+              (std::vector<std::string>{"B", "C", "A"}));
 }
 
 struct SecurityCase {
@@ -118,7 +150,7 @@ struct SecurityCase {
 
 class SecurityScanTest : public ScanTest, public ::testing::WithParamInterface<SecurityCase> {};
 
-TEST_P(SecurityScanTest, ComparesLevelsAsTextAndAsNumbers) {
+TEST_P(SecurityScanTest, ComparesLevelsAsNumbers) {
     const std::vector<TestUser> users = {
         {"LOWEST", "", "", "", -32768}, {"MINUS ONE", "", "", "", -1},
         {"ZERO", "", "", "", 0},        {"FIFTY", "", "", "", 50},
@@ -129,8 +161,12 @@ TEST_P(SecurityScanTest, ComparesLevelsAsTextAndAsNumbers) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, SecurityScanTest,
     ::testing::Values(SecurityCase{"Exact", "#100", {"HUNDRED"}},
-                      SecurityCase{"LeadingZeroMatchesNoText", "#0100", {}},
-                      SecurityCase{"LeadingZeroOrGreaterIsAbove", "#0100+", {"ONE FIFTY"}},
+                      SecurityCase{"OneDigit", "#0", {"ZERO"}},
+                      SecurityCase{"LeadingZeroIsTheSameNumber", "#0100", {"HUNDRED"}},
+                      SecurityCase{"FractionOfZeroIsTheSameNumber", "#100.0", {"HUNDRED"}},
+                      SecurityCase{"HexIsTheSameNumber", "#&H64", {"HUNDRED"}},
+                      SecurityCase{"NoNumberEqualsNoLevel", "#abc", {}},
+                      SecurityCase{"LeadingZeroOrGreater", "#0100+", {"ONE FIFTY", "HUNDRED"}},
                       SecurityCase{"LessThanIncludesNegatives",
                                    "#100-",
                                    {"FIFTY", "ZERO", "MINUS ONE", "LOWEST"}},
