@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 
 #include "search/scan_and_list.h"
 #include "state/session_info.h"
 #include "support/door_fixture.h"
+#include "tests/support/misspelling.h"
+#include "tests/support/reference_search.h"
 
 namespace quivex::testing {
 namespace {
@@ -115,6 +118,103 @@ TEST_F(ScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
     EXPECT_EQ(Search(users, "Smithers\r"),
               (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 0999", "SMITHERSON 0001"}));
 }
+
+// A board of users whose names are near one another, and a query near them too.
+struct RandomBoard {
+    std::vector<TestUser> users;
+    std::string query;  // as typed
+};
+
+RandomBoard MakeRandomBoard(unsigned seed) {
+    static const std::vector<std::string> kWords = {"Smith",
+                                                    "Smyth",
+                                                    "Jon",
+                                                    "John",
+                                                    "M\x81ller",
+                                                    "Muller",
+                                                    "Dallas",
+                                                    "Kitty",
+                                                    "Zed",
+                                                    "Anna",
+                                                    "Ann",
+                                                    "Schmidt",
+                                                    "N\xA4\xA4"
+                                                    "ez",
+                                                    "Nunez",
+                                                    "O'Brien",
+                                                    "Bo"};
+    std::mt19937 rng(seed);
+    const auto word = [&] {
+        std::string picked = kWords[rng() % kWords.size()];
+        return rng() % 3 == 0 ? Misspelled(picked, 1, rng, "aeiouy") : picked;
+    };
+    RandomBoard board;
+    const bool level = seed % 3 == 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string name = word();
+        if (rng() % 3 != 0) {
+            name += (rng() % 4 == 0 ? ", " : " ") + word();
+        }
+        name.resize(std::min<std::size_t>(name.size(), 20));
+        board.users.push_back({name, word(), word(), "01-02-26",
+                               static_cast<std::int16_t>(static_cast<int>(rng() % 30) - 5)});
+    }
+    if (level) {
+        const char* const kLevels[] = {"#7", "#07", "#7.0", "#-1", "#10+", "#3-", "#abc+", "#0"};
+        board.query = kLevels[rng() % std::size(kLevels)];
+    } else {
+        const char* const kFlags[] = {"", "", "$", "@"};
+        board.query = kFlags[rng() % std::size(kFlags)] + word() +
+                      (rng() % 3 == 0 ? " " + word() : std::string());
+    }
+    return board;
+}
+
+// The names the plain reference lists, in its order: a text search by score, the highest first
+// and equal scores from the last record to the first; a level search from the last to the first.
+std::vector<std::string> ReferenceListing(const RandomBoard& board) {
+    const ParsedInput parsed = ParseQuery(board.query, true);
+    const SearchQuery& query = parsed.query;
+    std::vector<std::pair<int, std::string>> listed;
+    for (auto user = board.users.rbegin(); user != board.users.rend(); ++user) {
+        if (query.secSearch) {
+            if (reference::ReferenceLevelMatches(query.text, query.orGreater, query.lessThan,
+                                                 user->level)) {
+                listed.emplace_back(0, user->name);
+            }
+            continue;
+        }
+        const std::string& field = query.fieldPos == kAliasPos  ? user->alias
+                                   : query.fieldPos == kCityPos ? user->city
+                                                                : user->name;
+        const reference::ReferenceTests tests = reference::ReferenceTextTests(query.text, field);
+        if (tests.Any()) {
+            listed.emplace_back(tests.scoreValue, user->name);
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> names;
+    for (const auto& [score, name] : listed) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+class RandomBoardScanTest : public ScanTest, public ::testing::WithParamInterface<unsigned> {};
+
+// The whole scan, sieve, walk, order and pages, against the plain reference.
+TEST_P(RandomBoardScanTest, ListsAsThePlainReferenceDoes) {
+    const RandomBoard board = MakeRandomBoard(GetParam());
+    if (ParseQuery(board.query, true).action != QueryAction::kSearch) {
+        GTEST_SKIP() << "no search: " << board.query;
+    }
+    const std::vector<std::string> expected = ReferenceListing(board);
+    const std::string pauses(expected.size() / 21, '\r');
+    EXPECT_EQ(Search(board.users, board.query + "\r" + pauses), expected) << board.query;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomBoardScanTest, ::testing::Range(1u, 31u));
 
 TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
     WriteStandardConfig();
