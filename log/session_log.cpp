@@ -38,6 +38,15 @@ void SessionLog::Start(const SessionStart& start) {
           " alias " + Quoted(start.alias) + " line " + Quoted(start.line));
 }
 
+void SessionLog::DropFileChoice(std::string_view taken,
+                                const std::vector<std::string>& passedOver) {
+    std::string line = "drop file " + Quoted(taken) + " taken; passed over";
+    for (std::size_t i = 0; i < passedOver.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + Quoted(passedOver[i]);
+    }
+    Write(line);
+}
+
 void SessionLog::Search(std::string_view query, std::int32_t recordsRead, std::int32_t usersListed,
                         double milliseconds) {
     Write("search " + Quoted(query) + " read " + std::to_string(recordsRead) + " listed " +

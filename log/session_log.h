@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/event_log.h"
 
@@ -31,6 +32,8 @@ public:
     explicit SessionLog(std::unique_ptr<platform::EventLog> log) : log_(std::move(log)) {}
 
     void Start(const SessionStart& start);
+    // The drop file read, where its folder held others the door did not read.
+    void DropFileChoice(std::string_view taken, const std::vector<std::string>& passedOver);
     void Search(std::string_view query, std::int32_t recordsRead, std::int32_t usersListed,
                 double milliseconds);
     void PauseAnswer(std::string_view answer);

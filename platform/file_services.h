@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     virtual ~FileServices() = default;
     // True when the name is an ordinary file (not a folder or device).
     virtual bool FindOrdinaryFile(std::string_view dosPath) = 0;
+    // When the name is an ordinary file, the time it was last written, in nanoseconds since
+    // 1970; nothing otherwise.
+    virtual std::optional<std::int64_t> LastWritten(std::string_view dosPath) = 0;
     // The name as this machine finds the file, for the sysop to read; a machine whose names are
     // the board's own gives it back as it is.
     virtual std::string HostPathOf(std::string_view dosPath) { return std::string(dosPath); }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/cp437.h"
 #include "platform/linux_signals.h"
 #include "platform/termination.h"
+#include "text/cp437.h"
 
 namespace quivex::platform::host {
 namespace {
@@ -203,29 +203,24 @@ int LinuxConsole::ReadKey() {
             return byte;
         }
         // The terminal types UTF-8; the door thinks in code page 437.
-        const int glyph = Cp437OfUtf8(byte);
-        if (glyph >= 0) {
-            return glyph;
+        if (const std::optional<char> key = Cp437OfKey(byte)) {
+            return static_cast<unsigned char>(*key);
         }
     }
 }
 
-int LinuxConsole::Cp437OfUtf8(int lead) {
+std::optional<char> LinuxConsole::Cp437OfKey(int lead) {
     std::string sequence(1, static_cast<char>(lead));
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    while (static_cast<int>(sequence.size()) < length) {
+    const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(lead));
+    while (sequence.size() < length) {
         const int next = ReadByte();
         if (next < 0) {
-            return -1;
+            return std::nullopt;
         }
         sequence += static_cast<char>(next);
     }
-    for (int byte = 0x80; byte < 0x100; ++byte) {
-        if (kCp437Glyphs[static_cast<std::size_t>(byte)] == sequence) {
-            return byte;
-        }
-    }
-    return -1;
+    const std::optional<Utf8Character> character = FirstUtf8Character(sequence);
+    return character ? Cp437OfCharacter(character->code) : std::nullopt;
 }
 
 int LinuxConsole::ReadByte() {

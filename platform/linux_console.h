@@ -44,7 +44,8 @@ private:
     void MakeKeyboardRaw();
     void RestoreKeyboard();
     int ReadByte();
-    int Cp437OfUtf8(int lead);
+    // The key that the UTF-8 sequence starting with `lead` types; none for a broken sequence.
+    std::optional<char> Cp437OfKey(int lead);
 
     CallerPresence Caller() const;
     // Waits in steps of waitMs for room, or not at all when it is 0.

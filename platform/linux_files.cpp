@@ -144,6 +144,14 @@ bool LinuxFiles::FindOrdinaryFile(std::string_view dosPath) {
     return stat(HostPath(dosPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::optional<std::int64_t> LinuxFiles::LastWritten(std::string_view dosPath) {
+    struct stat info {};
+    if (stat(HostPath(dosPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
 std::unique_ptr<InputFile> LinuxFiles::OpenForReading(std::string_view dosPath) {
     return OpenOrdinary(HostPath(dosPath), 0);
 }

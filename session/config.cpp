@@ -7,7 +7,8 @@
 namespace quivex {
 namespace {
 
-constexpr const char* kDefaultColours[] = {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"};
+const CallerColours kDefaultColours = {
+    .prompt = "\x1b[37m", .help = "\x1b[32m", .listing = "\x1b[36m", .farewell = "\x1b[35m"};
 
 std::string DirectoryField(TextReader& file) {
     std::string directory = file.ReadTextField();
@@ -24,24 +25,28 @@ void ReadPortGroup(TextReader& file, SessionInfo& session) {
         static_cast<std::int16_t>(FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
 }
 
-void ReadFields(TextReader& file, SessionInfo& session, TermCodes& codes) {
+void ReadFields(TextReader& file, SessionInfo& session, CallerColours& colours) {
     session.mainDir = DirectoryField(file);
     session.dropDir = DirectoryField(file);
     session.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
     if (!file.AtEndOfFile()) {
         ReadPortGroup(file, session);
     }
-    const bool coloursGiven = !file.AtEndOfFile();
-    for (int entry = 1; entry <= 4; ++entry) {
-        codes[entry] = coloursGiven ? file.ReadTextField() : kDefaultColours[entry - 1];
+    if (file.AtEndOfFile()) {
+        colours = kDefaultColours;
+        return;
+    }
+    for (std::string* colour :
+         {&colours.prompt, &colours.help, &colours.listing, &colours.farewell}) {
+        *colour = file.ReadTextField();
     }
 }
 
 }  // namespace
 
-void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes) {
+void ReadConfig(platform::FileServices& files, SessionInfo& session, CallerColours& colours) {
     TextReader file(files.OpenForReading(kConfigFileName));
-    Naming(kConfigFileName, [&] { ReadFields(file, session, codes); });
+    Naming(kConfigFileName, [&] { ReadFields(file, session, colours); });
 }
 
 }  // namespace quivex

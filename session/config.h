@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/file_services.h"
+#include "screen/term_codes.h"
 #include "state/session_info.h"
-#include "terminal/term_codes.h"
 
 namespace quivex {
 
 inline constexpr char kConfigFileName[] = "QUIVEX.CFG";
 
-// Reads QUIVEX.CFG into the session's settings and the four colour entries of the terminal codes.
-void ReadConfig(platform::FileServices& files, SessionInfo& session, TermCodes& codes);
+// Reads QUIVEX.CFG into the session's settings and the caller's four colours.
+void ReadConfig(platform::FileServices& files, SessionInfo& session, CallerColours& colours);
 
 }  // namespace quivex

@@ -125,6 +125,9 @@ void LogTheStart(Session& session) {
          .name = info.callerName,
          .alias = info.callerAlias,
          .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
+    if (!info.dropFilesPassedOver.empty()) {
+        session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);
+    }
 }
 
 // The end a call takes when a guard, the caller or the time limit ends it.
@@ -142,11 +145,14 @@ void StartUp(Session& session, std::string_view commandTail) {
     if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
         StopAtOnce(session, kMissingConfig);
     }
-    ReadConfig(session.host.files, session.info, session.terminal.screens.Codes());
+    CallerColours colours;
+    ReadConfig(session.host.files, session.info, colours);
     LoadSession(session);
+    Screens& screens = session.terminal.screens;
+    screens.UseCodes(BuildTermCodes(session.info.ansi, colours));
     LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.info.mainDir);
-    session.terminal.screens.BuildTermCodes();
+    screens.StartOnNewRows();
 }
 
 int RunDoor(std::string_view commandTail, platform::Platform& host) {

@@ -1,5 +1,8 @@
 #include "session/drop_file.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "session/drop_file_readers.h"
 #include "text/run_time_error.h"
 #include "text/text_reads.h"
@@ -52,13 +55,31 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
         }
         return DropFile{*named, *kind};
     }
+    struct Found {
+        DropFile file;
+        std::int64_t written;
+    };
+    std::vector<Found> found;
     for (const std::string_view name : kDropFileSearchOrder) {
         const std::string path = dropDir + std::string(name);
-        if (files.FindOrdinaryFile(path)) {
-            return DropFile{path, *DropFileKindOf(name)};
+        if (const std::optional<std::int64_t> written = files.LastWritten(path)) {
+            found.push_back({{path, *DropFileKindOf(name)}, *written});
         }
     }
-    return std::nullopt;
+    // The first of the newest.
+    const auto newest =
+        std::max_element(found.begin(), found.end(),
+                         [](const Found& a, const Found& b) { return a.written < b.written; });
+    if (newest == found.end()) {
+        return std::nullopt;
+    }
+    DropFile taken = newest->file;
+    for (auto other = found.begin(); other != found.end(); ++other) {
+        if (other != newest) {
+            taken.passedOver.push_back(other->file.path);
+        }
+    }
+    return taken;
 }
 
 std::string MissingDropFileText(platform::Environment& environment) {
@@ -73,6 +94,10 @@ void ReadDropFile(platform::FileServices& files, platform::Environment& environm
                     session);
     session.dropFilePath = files.HostPathOf(dropFile.path);
     session.dropFileKind = DropFileKindName(dropFile.kind);
+    session.dropFilesPassedOver.clear();
+    for (const std::string& other : dropFile.passedOver) {
+        session.dropFilesPassedOver.push_back(files.HostPathOf(other));
+    }
     if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {
         session.boardName = *board;
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/file_services.h"
@@ -14,11 +15,14 @@ namespace quivex {
 struct DropFile {
     std::string path;
     DropFileKind kind;
+    std::vector<std::string> passedOver{};  // the other files of the search in its folder
 };
 
-// QUIVEX_DROPFILE when it is set (its kind told by its name), otherwise the first file of the
-// search order in the drop-file folder, found without regard to case. Nothing when there is none,
-// or QUIVEX_DROPFILE names no file of a known kind.
+// QUIVEX_DROPFILE when it is set (its kind told by its name), otherwise the newest of the files
+// of the search order in the drop-file folder, found without regard to case; of files written at
+// the same time, the first in the order. A board leaves an earlier call's files of other kinds
+// in a node's folder, but writes the one for this call afresh. Nothing when there is none, or
+// QUIVEX_DROPFILE names no file of a known kind.
 std::optional<DropFile> FindDropFile(platform::FileServices& files,
                                      platform::Environment& environment,
                                      const std::string& dropDir);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quivex {
 
@@ -31,6 +32,7 @@ struct SessionInfo {
     // Where the caller's values came from, and what the log and the choice of line need of them.
     std::string dropFilePath;
     std::string dropFileKind;
+    std::vector<std::string> dropFilesPassedOver;  // the other drop files in its folder
     std::string node;
     std::string callerName;
     std::string callerAlias;

@@ -54,13 +54,6 @@ bool CallerInput::IsRestOfEnter(char byte) {
     return rest;
 }
 
-// Enter ends the line on both screens; an ANSI caller gets a new row too, as the sysop's screen
-// does, so that the line erase that follows blanks the typed line there as well.
-void CallerInput::EchoEnter() {
-    screens_.SendToCaller(session_.ansi ? kCallerLineEnd : "\r");
-    screens_.ShowLocal("\r");
-}
-
 void CallerInput::TakeKeystroke(std::string& text) {
     char byte = static_cast<char>(line_.SerialReadChar());
     if (IsRestOfEnter(byte)) {
@@ -79,13 +72,7 @@ void CallerInput::TakeKeystroke(std::string& text) {
         lineEndedByCarriageReturn_ = true;
     }
     text += byte;
-    if (byte == kEnter) {
-        EchoEnter();
-        return;
-    }
-    const std::string_view echo(&text.back(), 1);
-    screens_.SendToCaller(echo);
-    screens_.ShowLocal(echo);
+    screens_.Echo(byte);
 }
 
 // One warning per ten-second mark of the session clock; passes within the mark make no expiry
@@ -142,8 +129,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
             return Guard::kTimeLimit;
         }
         if (InactivityTimedOut(keyStart, lastBellMark)) {
-            text =
-                screens_.Codes()[EntryOf(Style::kPrompt)] + kTimeoutFarewell + session_.boardName;
+            text = screens_.Codes().colours.prompt + kTimeoutFarewell + session_.boardName;
             return Guard::kInactivity;
         }
         if (line_.SerialCarrierLost()) {

@@ -42,7 +42,6 @@ private:
     std::int32_t ElapsedMinutes();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
-    void EchoEnter();
     void TakeKeystroke(std::string& text);
     bool AtWarningMark();
     bool TimeLimitReached();

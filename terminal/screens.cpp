@@ -3,12 +3,6 @@
 namespace quivex {
 namespace {
 
-constexpr char kAnsiLineErase[] = "\x1b[1A\x1b[78D\x1b[K";
-// Terminals of the VT kind clear without homing the cursor; the sysop's screen homes it.
-constexpr char kAnsiScreenClear[] = "\x1b[2J\x1b[H";
-constexpr char kAnsiRubout[] = "\x1b[1D \x1b[1D";
-constexpr char kPlainScreenClear[] = "\f";
-constexpr char kPlainRubout[] = "<";
 constexpr std::size_t kEraseWidth = 80;  // the whole row, as ESC[K blanks it to its end
 
 }  // namespace
@@ -17,47 +11,28 @@ Screens::Screens(const SessionInfo& session, platform::ConsoleDevice& console,
                  platform::Speaker& speaker, platform::SerialPort& line)
     : session_(session), local_(console), speaker_(speaker), line_(line) {}
 
-void Screens::BuildTermCodes() {
+void Screens::StartOnNewRows() {
     ShowLocal("\r");
     SendToCaller(kCallerLineEnd);
-    if (session_.ansi) {
-        codes_[5] = kAnsiLineErase;
-        codes_[6] = kAnsiScreenClear;
-        codes_[7] = kAnsiRubout;
-        return;
-    }
-    codes_[5] = kCallerLineEnd;
-    codes_[6] = kPlainScreenClear;
-    codes_[7] = kPlainRubout;
-    for (int entry = 1; entry <= 4; ++entry) {
-        codes_[entry].clear();
-    }
 }
 
 void Screens::ShowLine(Style style, std::string_view text) {
     SetLocalColour(LocalColourOf(style));
     ShowLocalLine(text);
-    SendColouredLine(EntryOf(style), text);
+    Send(shown::Line{style, text});
 }
 
 void Screens::ShowUsersLine(Style style, std::string_view text) {
     SetLocalColour(LocalColourOf(style));
     ShowLocalLine(text);
-    std::string shown(text);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) {
-            c = '.';
-        }
-    }
-    SendColouredLine(EntryOf(style), shown);
+    Send(shown::UsersLine{style, text});
 }
 
 void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
     if (session_.remote) {
-        SendColouredLine(EntryOf(style), lines.front());
+        Send(shown::Line{style, lines.front()});
         for (const char* line : lines.subspan(1)) {
-            SendLine(line);
+            Send(shown::NextLine{line});
         }
     }
     SetLocalColour(LocalColourOf(style));
@@ -69,44 +44,33 @@ void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
 void Screens::ShowPrompt(Style style, std::string_view text) {
     SetLocalColour(LocalColourOf(style));
     ShowLocal(text);
-    SendColoured(EntryOf(style), text);
+    Send(shown::Prompt{style, text});
 }
 
 void Screens::EraseTypedLine() {
     EraseLocalLine();
-    SendTermCode(TermCode::kLineErase);
+    Send(shown::LineErase{});
 }
 
 void Screens::ClearScreens() {
-    SendTermCode(TermCode::kScreenClear);
+    Send(shown::ScreenClear{});
     ClearLocalScreen();
 }
 
 void Screens::Rubout() {
-    SendTermCode(TermCode::kRubout);
+    Send(shown::Rubout{});
     RuboutLocally();
+}
+
+void Screens::Echo(char byte) {
+    Send(shown::Echo{byte});
+    ShowLocal(std::string_view(&byte, 1));
 }
 
 void Screens::SendToCaller(std::string_view text) {
     if (session_.remote) {
         line_.SerialSend(text);
     }
-}
-
-void Screens::SendTermCode(int entry) {
-    SendToCaller(codes_[entry]);
-}
-
-void Screens::SendColoured(int entry, std::string_view text) {
-    SendToCaller(codes_[entry] + std::string(text));
-}
-
-void Screens::SendColouredLine(int entry, std::string_view text) {
-    SendToCaller(codes_[entry] + std::string(text) + kCallerLineEnd);
-}
-
-void Screens::SendLine(std::string_view text) {
-    SendToCaller(std::string(text) + kCallerLineEnd);
 }
 
 void Screens::SetLocalColour(int colour) {

@@ -5,36 +5,35 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/local_screen.h"
 #include "platform/serial_port.h"
 #include "platform/speaker.h"
+#include "screen/caller_bytes.h"
+#include "screen/local_screen.h"
+#include "screen/term_codes.h"
 #include "state/session_info.h"
-#include "terminal/term_codes.h"
 
 namespace quivex {
 
-inline constexpr char kCallerLineEnd[] = "\r\n";
-
 // Everything the door shows: the sysop's local screen and, with a caller on the line, the
-// caller's terminal. The operations that show on both are the ones call sites use; the one-sided
-// operations underneath keep their own names.
+// caller's terminal. The caller's bytes are made by CallerBytes; this only takes them to the line
+// and shows the same on the local screen. The operations that show on both are the ones call
+// sites use; the one-sided operations underneath keep their own names.
 class Screens {
 public:
     Screens(const SessionInfo& session, platform::ConsoleDevice& console,
             platform::Speaker& speaker, platform::SerialPort& line);
 
-    TermCodes& Codes() { return codes_; }
     const TermCodes& Codes() const { return codes_; }
-    platform::LocalScreen& Local() { return local_; }
+    void UseCodes(TermCodes codes) { codes_ = std::move(codes); }
+    LocalScreen& Local() { return local_; }
 
-    // Completes the terminal codes for the caller's terminal and starts both screens on a new row.
-    void BuildTermCodes();
+    // Starts both screens on a new row, once, before the first prompt.
+    void StartOnNewRows();
 
     // Both screens.
     void ShowLine(Style style, std::string_view text);
-    // A line of what other users wrote (a record's fields): the sysop's screen shows every byte
-    // as its glyph, the caller's terminal gets "." for each byte it would act on (0-31, 127), so
-    // that no user's record is a control sequence on another caller's terminal.
+    // A line of what other users wrote: the sysop's screen shows every byte as its glyph, the
+    // caller's terminal gets it as shown::UsersLine makes it safe.
     void ShowUsersLine(Style style, std::string_view text);
     // The first line in the style; the caller's terminal keeps that colour for the others.
     void ShowBlock(Style style, std::span<const char* const> lines);
@@ -43,14 +42,12 @@ public:
     void EraseTypedLine();
     void ClearScreens();
     void Rubout();
+    // A byte the caller typed, shown back on both screens.
+    void Echo(char byte);
 
     // To the caller, each as one send; nothing goes out unless a caller is on the line.
     void SendToCaller(std::string_view text);
-    void SendTermCode(int entry);
-    void SendTermCode(TermCode code) { SendTermCode(static_cast<int>(code)); }
-    void SendColoured(int entry, std::string_view text);
-    void SendColouredLine(int entry, std::string_view text);
-    void SendLine(std::string_view text);
+    void Send(const CallerShown& shown) { SendToCaller(CallerBytes(codes_, shown)); }
 
     // The local screen.
     void SetLocalColour(int colour);
@@ -67,7 +64,7 @@ public:
 
 private:
     const SessionInfo& session_;
-    platform::LocalScreen local_;
+    LocalScreen local_;
     platform::Speaker& speaker_;
     platform::SerialPort& line_;
     TermCodes codes_;

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,19 +7,19 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
-#include <random>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "tests/support/folder_listing.h"
+#include "tests/support/program_texts.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/question_driver.h"
+#include "tests/support/random_bytes.h"
+#include "tests/support/unprivileged_launch.h"
 
 // The real program on boards whose files are broken in every way a board's files get broken:
 // whatever it is given, it ends by itself with exit code 0, says only its own texts, leaves the
@@ -31,8 +29,6 @@ namespace quivex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using Random = std::mt19937;
 
 // Far longer than any of these boards takes: a door still running then has hung.
 constexpr auto kDidNotHang = std::chrono::seconds(10);
@@ -40,337 +36,11 @@ constexpr std::uint32_t kSeed = 0x51DE5EED;
 constexpr std::size_t kFewMegabytes = 3 * 1024 * 1024;
 constexpr char kCtrlZ = '\x1a';
 constexpr char kTextLineBytes[] = "\r\n\x1a";  // bytes a generated line must not hold
-constexpr uid_t kUnprivilegedUser = 65534;
-constexpr int kScreenColumns = TerminalScreen::kColumns;
-constexpr std::size_t kFarewellWidth = 76;
-
-constexpr char kErrorFarewell[] = "Error! Exiting program!";
-constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration file!";
-constexpr const char* kMissingDropFile = kNoDropFile;
-constexpr char kBadPort[] = "Incorrect port Address and IRQ information!";
-constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
-constexpr char kTimeoutFarewell[] = "\x1b[37mKeyboard input timeout! Returning to ";
-constexpr char kTimeWarning[] = "Your BBS time is about to expire!";
-constexpr char kRedo[] = "Redo from start";
-constexpr std::array<const char*, 7> kHelpLines = {
-    "You may enter any reasonably correct spelling of a [Name or partial Name],",
-    "[$Alias], or [@City]. Only the closest matches will be displayed. You may",
-    "make another attempt with alternate spelling until you find the name you",
-    "seek. UPPER or lower case may be used with equal results. Leading flags are",
-    "required for '$'= Alias and '@' = City searches.",
-    "You may make Security Level searches by preceding the number with '#'. Put",
-    "a '+' (equal or greater than), or '-' (less than) after it to amplify.",
-};
-// What the caller's terminal is sent besides texts: colours, line erase, screen clear, bell.
-constexpr std::array<std::string_view, 9> kCallerCodes = {
-    "\x1b[1A\x1b[78D\x1b[K",
-    "\x1b[1D \x1b[1D",
-    "\x1b[37m",
-    "\x1b[32m",
-    "\x1b[36m",
-    "\x1b[35m",
-    "\x1b[2J\x1b[H",
-    "\f",
-    "\a",
-};
+constexpr char kUsersFile[] = "MWORK/USERS.DAT";
 
 // The queries of every session, one for each kind of search, then help; "q" once they are used
 // up. Page pauses are answered y twice, then n.
-const std::vector<std::string> kQueries = {"smith", "$bob", "@dallas", "#0+", "h"};
-constexpr int kPagesSeen = 2;
-
-// ---------------------------------------------------------------------------------------------
-// Bytes.
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    }
-    return hash;
-}
-
-// The bytes of an ordinary file; none for anything else, or when it cannot be read.
-std::optional<std::string> ReadWhole(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(path, error))) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::size_t Below(Random& random, std::size_t bound) {
-    return bound == 0 ? 0 : random() % bound;
-}
-
-std::string RandomBytes(Random& random, std::size_t count, std::string_view avoid = {}) {
-    std::string bytes;
-    bytes.reserve(count);
-    while (bytes.size() < count) {
-        const char byte = static_cast<char>(random() & 0xFF);
-        if (avoid.find(byte) == std::string_view::npos) {
-            bytes += byte;
-        }
-    }
-    return bytes;
-}
-
-std::string RandomFrom(Random& random, std::size_t count, std::string_view alphabet) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += alphabet[Below(random, alphabet.size())];
-    }
-    return text;
-}
-
-// Lines of printable text, CR LF after each, to about `size` bytes.
-std::string JunkLines(Random& random, std::size_t size) {
-    std::string junk;
-    junk.reserve(size + 100);
-    while (junk.size() < size) {
-        junk += RandomFrom(random, 1 + Below(random, 90),
-                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz0123456789,\"") +
-                "\r\n";
-    }
-    return junk;
-}
-
-std::string InsertedAt(std::string text, std::size_t at, std::string_view bytes) {
-    text.insert(std::min(at, text.size()), bytes);
-    return text;
-}
-
-std::string TrimmedRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string Padded(std::string text) {
-    if (text.size() < kFarewellWidth) {
-        text.append(kFarewellWidth - text.size(), ' ');
-    }
-    return text;
-}
-
-// ---------------------------------------------------------------------------------------------
-// What the program may show and send: its own texts, and the listing lines of the board's own
-// records.
-
-// The listing line of a 256-byte record, or none when a field lacks its NUL (such a record is
-// never listed).
-std::optional<std::string> ListingLineOf(std::string_view record) {
-    std::string line;
-    for (const auto& [position, width] :
-         {std::pair{1, 21}, std::pair{201, 21}, std::pair{48, 21}, std::pair{110, 8}}) {
-        const std::string_view rest = record.substr(static_cast<std::size_t>(position - 1));
-        const std::size_t end = rest.find('\0');
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const auto room = static_cast<std::size_t>(width);
-        const std::string_view text = rest.substr(0, std::min(end, room));
-        line.append(text);
-        line.append(room - text.size(), ' ');
-    }
-    const auto word = [record](std::size_t position) {
-        return static_cast<std::uint16_t>(static_cast<unsigned char>(record[position - 1]) |
-                                          static_cast<unsigned char>(record[position]) << 8);
-    };
-    line += ' ';
-    line += word(148) != 0   ? "Out"
-            : word(150) != 0 ? "Del"
-                             : std::to_string(static_cast<std::int16_t>(word(134)));
-    return line;
-}
-
-// The rows a text fills on the sysop's screen from the first column: a carriage return starts a
-// new row, a row holds 80 characters, and every byte shows as its PC glyph.
-std::vector<std::string> ScreenRowsOf(std::string_view text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find('\r', start), text.size());
-        const std::string_view part = text.substr(start, end - start);
-        std::size_t at = 0;
-        do {
-            std::string row;
-            for (const char c : part.substr(at, kScreenColumns)) {
-                row += platform::kCp437Glyphs[static_cast<unsigned char>(c)];
-            }
-            rows.push_back(TrimmedRight(row));
-            at += kScreenColumns;
-        } while (at < part.size());
-        if (end == text.size()) {
-            return rows;
-        }
-        start = end + 1;
-    }
-}
-
-// The pieces of what the caller is sent between line ends, without terminal codes.
-std::vector<std::string> CallerPiecesOf(std::string_view sent) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (std::size_t at = 0; at < sent.size();) {
-        const auto code =
-            std::find_if(kCallerCodes.begin(), kCallerCodes.end(),
-                         [&](std::string_view c) { return sent.substr(at).starts_with(c); });
-        if (code != kCallerCodes.end()) {
-            at += code->size();
-        } else if (sent[at] == '\r' || sent[at] == '\n') {
-            if (!TrimmedRight(piece).empty()) {
-                pieces.push_back(TrimmedRight(piece));
-            }
-            piece.clear();
-            ++at;
-        } else {
-            piece += sent[at++];
-        }
-    }
-    if (!TrimmedRight(piece).empty()) {
-        pieces.push_back(TrimmedRight(piece));
-    }
-    return pieces;
-}
-
-// A listing line with every byte a terminal acts on shown as ".", as the caller is sent it.
-std::string AsTheCallerGetsIt(std::string line) {
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127) {
-            c = '.';
-        }
-    }
-    return line;
-}
-
-class ProgramTexts {
-public:
-    ProgramTexts(const std::string& boardName, std::string_view usersFile) {
-        for (const char* text : {kMissingConfig, kMissingDropFile, kBadPort, kRedo, kTimeWarning}) {
-            Add(text);
-        }
-        for (const char* line : kHelpLines) {
-            Add(line);
-        }
-        Add(kColumnHeader);
-        for (const std::string& farewell :
-             {std::string(kErrorFarewell), kQuitFarewell + boardName, kExpiredFarewell + boardName,
-              kTimeoutFarewell + boardName}) {
-            Add(Padded(farewell));
-            ends_.insert(ScreenRowsOf(Padded(farewell)).back());
-        }
-        for (const char* stop : {kMissingConfig, kMissingDropFile, kBadPort}) {
-            ends_.insert(stop);
-        }
-        AddQuestions();
-        for (std::size_t at = 0; at + kRecordSize <= usersFile.size(); at += kRecordSize) {
-            if (const auto line = ListingLineOf(usersFile.substr(at, kRecordSize))) {
-                Add(*line);
-                Add(AsTheCallerGetsIt(*line));
-            }
-        }
-    }
-
-    // The first row of the screen that is none of the program's texts, if any.
-    std::optional<int> StrayRow(const TerminalScreen& screen) const {
-        for (int row = 1; row <= TerminalScreen::kRows; ++row) {
-            const std::string text = screen.RowText(row);
-            if (!text.empty() && rows_.count(text) == 0) {
-                return row;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // The first piece of what the caller was sent that is none of the program's texts, if any.
-    std::optional<std::string> StrayPiece(std::string_view sent) const {
-        for (const std::string& piece : CallerPiecesOf(sent)) {
-            if (pieces_.count(piece) == 0) {
-                return piece;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Whether the row is the last of a text that ends the program.
-    bool IsEnd(const std::string& row) const { return ends_.count(row) != 0; }
-
-private:
-    void Add(std::string_view text) {
-        for (const std::string& row : ScreenRowsOf(text)) {
-            rows_.insert(row);
-        }
-        for (const std::string& piece : CallerPiecesOf(text)) {
-            pieces_.insert(piece);
-        }
-    }
-
-    // The prompts with what was typed after them: on the keyboard the question mark and blank
-    // of the line input come first, on the line the caller's echo follows at once.
-    void AddQuestions() {
-        std::set<std::string> typed{"", "y", "n", "q"};
-        for (const std::string& query : kQueries) {
-            for (std::size_t length = 1; length <= query.size(); ++length) {
-                typed.insert(query.substr(0, length));
-            }
-        }
-        for (const std::string& prompt :
-             {std::string(kLongPrompt), std::string(kShortPrompt), std::string("More[Y/n]")}) {
-            for (const std::string& keys : typed) {
-                rows_.insert(TrimmedRight(prompt + "? " + keys));
-                rows_.insert(prompt + keys);
-                rows_.insert(prompt + "?" + keys);
-                pieces_.insert(prompt + keys);
-                pieces_.insert(prompt + "?" + keys);
-            }
-        }
-        // Time warnings may come between the echoes of any two keystrokes.
-        for (const std::string& keys : typed) {
-            for (std::size_t from = 0; from < keys.size(); ++from) {
-                for (std::size_t length = 1; from + length <= keys.size(); ++length) {
-                    pieces_.insert(keys.substr(from, length));
-                }
-            }
-        }
-    }
-
-    std::set<std::string> rows_;
-    std::set<std::string> pieces_;
-    std::set<std::string> ends_;
-};
-
-// ---------------------------------------------------------------------------------------------
-// The board folder, as a listing of every entry with its kind, mode and contents.
-
-using Listing = std::map<std::string, std::string>;
-constexpr char kUsersFile[] = "MWORK/USERS.DAT";
-
-Listing ListingOf(const fs::path& folder) {
-    Listing listing;
-    std::error_code error;
-    for (auto entry = fs::recursive_directory_iterator(folder, error);
-         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-        struct stat info {};
-        if (lstat(entry->path().c_str(), &info) != 0) {
-            continue;
-        }
-        std::string description = S_ISREG(info.st_mode)    ? "file"
-                                  : S_ISDIR(info.st_mode)  ? "folder"
-                                  : S_ISFIFO(info.st_mode) ? "fifo"
-                                                           : "other";
-        description += " mode " + std::to_string(info.st_mode & 07777);
-        if (S_ISREG(info.st_mode)) {
-            const std::optional<std::string> bytes = ReadWhole(entry->path());
-            description += bytes ? " hash " + std::to_string(Fnv1a(*bytes)) : " unreadable";
-        }
-        listing[fs::relative(entry->path(), folder).generic_string()] = description;
-    }
-    return listing;
-}
+const CallerScript kScript{{"smith", "$bob", "@dallas", "#0+", "h"}, 2};
 
 // ---------------------------------------------------------------------------------------------
 // Broken boards.
@@ -691,7 +361,7 @@ const Generator kGenerators[] = {
     {"DropFileRandomBytes", 4, DropFileRandomBytes, kErrorFarewell},
     {"DropFileRandomValues", 5, DropFileRandomValues},
     {"DropFileRiddledWithCtrlZ", 4, DropFileRiddledWithCtrlZ},
-    {"DropFileIsAFolder", 1, DropFileIsAFolder, kMissingDropFile},
+    {"DropFileIsAFolder", 1, DropFileIsAFolder, kNoDropFile},
     {"DropFileUnreadable", 1, DropFileUnreadable, kErrorFarewell},
     {"UsersRecordWithoutNul", 2, UsersRecordWithoutNul, kErrorFarewell},
     {"UsersPartialRecord", 2, UsersPartialRecord, kQuitFarewell},
@@ -707,153 +377,6 @@ const Generator kGenerators[] = {
 void PrintTo(const Generator& generator, std::ostream* out) {
     *out << generator.name;
 }
-
-// ---------------------------------------------------------------------------------------------
-// A session on a broken board.
-
-// For a test run as root, whom mode 000 does not stop: while this guard stands, the test takes
-// an ordinary user's identity (keeping root as its saved one, to come back to), so that the
-// door it starts is that user through and through.
-class UnprivilegedLaunch {
-public:
-    explicit UnprivilegedLaunch(bool wanted)
-        : active_(wanted && setresuid(kUnprivilegedUser, kUnprivilegedUser, 0) == 0) {}
-    ~UnprivilegedLaunch() {
-        if (!active_) {
-            return;
-        }
-        if (setresuid(0, 0, 0) != 0) {
-            ADD_FAILURE() << "cannot take back the root identity";
-        }
-        prctl(PR_SET_DUMPABLE, 1);  // a change of identity takes it away
-    }
-    UnprivilegedLaunch(const UnprivilegedLaunch&) = delete;
-    UnprivilegedLaunch& operator=(const UnprivilegedLaunch&) = delete;
-    bool Active() const { return active_; }
-
-private:
-    bool active_;
-};
-
-bool CanOpenForReading(const fs::path& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-    }
-    return fd >= 0;
-}
-
-// Gives every entry of the board the modes an unprivileged user needs to read it.
-void OpenToEveryone(const fs::path& folder) {
-    fs::permissions(folder, fs::perms(0755));
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_symlink()) {
-            continue;
-        }
-        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
-    }
-}
-
-// Answers the door's questions as they come, on the keyboard or on the line, until it ends or
-// kDidNotHang has passed; looks at the screen before each answer.
-class Driver {
-public:
-    Driver(PtySession& session, CallerLine* caller, const ProgramTexts& texts)
-        : session_(session), caller_(caller), texts_(texts) {}
-
-    ExitStatus Run() {
-        const auto deadline = Clock::now() + kDidNotHang;
-        while (Clock::now() < deadline) {
-            const ExitStatus status = session_.WaitForExit(Millis(20));
-            if (status.how != ExitStatus::How::kRunning) {
-                return status;
-            }
-            if (caller_ != nullptr) {
-                caller_->WaitFor("\x01never sent\x02", Millis(10));
-            }
-            if (const auto question = CallerQuestion()) {
-                LookAtTheScreen();
-                callerMark_ = caller_->Received().size();
-                caller_->Type(Answer(*question) + "\r");
-            } else if (const auto keyboardQuestion = KeyboardQuestion()) {
-                LookAtTheScreen();
-                screenMark_ = session_.Output().size();
-                session_.Type(Answer(*keyboardQuestion) + "\r");
-            }
-        }
-        return session_.WaitForExit(Millis(0));
-    }
-
-    // Asserts that the screen holds nothing but the program's texts.
-    void LookAtTheScreen() const {
-        const std::optional<int> stray = texts_.StrayRow(session_.Screen());
-        EXPECT_FALSE(stray.has_value())
-            << "row " << stray.value_or(0) << " is none of the program's texts\n"
-            << session_.Dump();
-    }
-
-private:
-    enum class Question { kPrompt, kPagePause };
-
-    std::string Answer(Question question) {
-        if (question == Question::kPagePause) {
-            return pagesAnswered_++ < kPagesSeen ? "y" : "n";
-        }
-        pagesAnswered_ = 0;
-        return nextQuery_ < kQueries.size() ? kQueries[nextQuery_++] : "q";
-    }
-
-    // What the door asks the caller since the last answer: the sent text ends with a question,
-    // perhaps with time warnings after it.
-    std::optional<Question> CallerQuestion() const {
-        if (caller_ == nullptr || caller_->Received().size() <= callerMark_) {
-            return std::nullopt;
-        }
-        std::string recent = caller_->Received().substr(callerMark_);
-        for (const std::string& warning :
-             {std::string("\r\n") + kTimeWarning + "\r\n", std::string("\a")}) {
-            for (std::size_t at; (at = recent.find(warning)) != std::string::npos;) {
-                recent.erase(at, warning.size());
-            }
-        }
-        if (recent.ends_with(kMorePrompt)) {
-            return Question::kPagePause;
-        }
-        if (recent.ends_with(kLongPrompt) || recent.ends_with(kShortPrompt)) {
-            return Question::kPrompt;
-        }
-        return std::nullopt;
-    }
-
-    // What the door asks at the keyboard: the cursor waits after the "? " of a question.
-    std::optional<Question> KeyboardQuestion() const {
-        if (session_.Output().size() <= screenMark_ ||
-            (session_.SettingsNow().c_lflag & (ICANON | ECHO)) != 0) {
-            return std::nullopt;
-        }
-        const TerminalScreen& screen = session_.Screen();
-        const auto [row, column] = screen.Cursor();
-        const std::string text = screen.RowText(row);
-        if (column != static_cast<int>(text.size()) + 2) {
-            return std::nullopt;
-        }
-        if (text == kMorePrompt) {
-            return Question::kPagePause;
-        }
-        if (text == std::string(kLongPrompt) + "?" || text == std::string(kShortPrompt) + "?") {
-            return Question::kPrompt;
-        }
-        return std::nullopt;
-    }
-
-    PtySession& session_;
-    CallerLine* caller_;
-    const ProgramTexts& texts_;
-    std::size_t callerMark_ = 0;
-    std::size_t screenMark_ = 0;
-    std::size_t nextQuery_ = 0;
-    int pagesAnswered_ = 0;
-};
 
 class E2eBadFiles : public ::testing::TestWithParam<Generator> {
 protected:
@@ -879,7 +402,7 @@ protected:
         }
         const Listing before = ListingOf(board.Folder());
         const std::string users = ReadWhole(board.Folder() / kUsersFile).value_or("");
-        const ProgramTexts texts(plan.boardName, users);
+        const ProgramTexts texts(plan.boardName, users, kScript);
 
         std::unique_ptr<CallerLine> caller;
         termios callerBefore{};
@@ -905,8 +428,8 @@ protected:
             session = std::make_unique<PtySession>(launch);
         }
 
-        Driver driver(*session, caller.get(), texts);
-        const ExitStatus status = driver.Run();
+        QuestionDriver driver(*session, caller.get(), texts, kScript);
+        const ExitStatus status = driver.Run(kDidNotHang);
 
         ASSERT_EQ(status, ExitStatus::Exited(0)) << "within " << kDidNotHang.count() << " s\n"
                                                  << session->Dump();

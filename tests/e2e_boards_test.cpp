@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/board_call.h"
+#include "tests/support/board_samples.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/telnet_wire.h"
 
@@ -25,10 +27,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMagenta = 5;
-constexpr char kLf[] = "\n";
-constexpr char kCrLf[] = "\r\n";
-// Where a drop file's line holds the socket the board hands over (Synchronet's own mark).
-constexpr char kHandleMark[] = "%H";
 
 // How the board hands the door its caller.
 enum class HandOver {
@@ -50,10 +48,10 @@ struct BoardCase {
     std::string file;         // the drop file's path in the board's folder, as the board names it
     std::string dropFolder;   // QUIVEX.CFG's drop folder below the board's; unused with byVariable
     bool byVariable = false;  // QUIVEX_DROPFILE names the file
-    std::string text;         // the drop file's bytes, kHandleMark for the socket's number
-    HandOver handOver = HandOver::kBoardPty;
-    std::string boardVariable;  // QUIVEX_BOARD, or empty for none
-    std::string telnet;         // QUIVEX_TELNET, or empty for none
+    std::string sample;       // the drop file, one of the board samples
+    HandOver handOver = HandOver::kBoardPty;  // a socket's number goes on DOOR32.SYS line 2
+    std::string boardVariable;                // QUIVEX_BOARD, or empty for none
+    std::string telnet;                       // QUIVEX_TELNET, or empty for none
     bool speaksTelnet = false;  // the door speaks telnet with the caller on the socket
     std::string enter;          // what the caller's Enter key reaches the door as
     CallerValues values;
@@ -62,71 +60,21 @@ void PrintTo(const BoardCase& board, std::ostream* out) {
     *out << board.name;
 }
 
-std::string Joined(const std::vector<std::string>& lines, std::string_view end) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + std::string(end);
-    }
-    return text;
+// The drop file's bytes, with the socket the door is handed on DOOR32.SYS line 2.
+std::string DropFileOf(const BoardCase& row, int handle) {
+    const std::string text = BoardSample(row.sample);
+    return row.handOver == HandOver::kBoardPty
+               ? text
+               : TextOf(WithLine(LinesOf(text), 2, std::to_string(handle)));
 }
 
-std::string WithHandle(std::string text, int handle) {
-    const std::size_t at = text.find(kHandleMark);
-    if (at != std::string::npos) {
-        text.replace(at, std::string_view(kHandleMark).size(), std::to_string(handle));
-    }
-    return text;
-}
-
-const CallerValues kSynchronetCaller{"50", true, "60", "Harbour Lights BBS"};
-
-std::string SynchronetDoor32(std::string_view commType, std::string_view handle) {
-    return Joined({std::string(commType), std::string(handle), "38400",
-                   "Synchronet BBS for Linux  Version 3.22a", "7", "John Caller", "Johnny", "50",
-                   "60", "1", "1"},
-                  kLf);  // a native door
-}
-
-// WWIV writes every drop file for every door; CHAIN.TXT ends line 20 alone with CR LF.
-std::string WwivChainTxt() {
-    const std::vector<std::string> head = {"3",
-                                           "JOHNNY",
-                                           "John Caller",
-                                           "",
-                                           "45",
-                                           "M",
-                                           "      0.00",
-                                           "01/02/26",
-                                           "80",
-                                           "25",
-                                           "30",
-                                           "0",
-                                           "0",
-                                           "0",
-                                           "1",
-                                           "    3540.00",
-                                           "/wwiv/gfiles/",
-                                           "/wwiv/data/",
-                                           "/wwiv/logs/260102.log"};
-    const std::vector<std::string> tail = {
-        "1",   "Lakeside WWIV", "Jane Sysop", "43200", "120", "0", "0", "0", "0",
-        "8N1", "38400",         "1",          "N",     "N",   "N", "0", "0"};
-    return Joined(head, kLf) + "38400" + kCrLf + Joined(tail, kLf);
-}
-
-// Maximus NG writes 31 lines of DOOR.SYS; on Unix line 1 is the caller's descriptor.
-std::string MaximusDoorSys() {
-    return Joined({"COM5:",    "57600",       "8",      "1",        "N",        "Y", "Y",  "Y",
-                   "Y",        "John Caller", "Dallas", "555-0100", "555-0100", "",  "30", "12",
-                   "01/01/90", "2700",        "45",     "GR",       "25",       "N", "",   "",
-                   "",         "1",           "Z",      "0",        "0",        "0", "0"},
-                  kLf);
-}
+const CallerValues kSynchronetCaller{"50", true, "59", "Quivex Test Board"};
+const CallerValues kSynchronetSocketCaller{"50", false, "59", "Quivex Test Board"};
 
 const std::vector<BoardCase> kBoards = {
     {.name = "SynchronetStandardIo",
      .file = "DOOR32.SYS",
-     .text = SynchronetDoor32("0", "-1"),
+     .sample = "synchronet/DOOR32.SYS",
      .boardVariable = kSynchronetCaller.board,
      .enter = "\r",
      .values = kSynchronetCaller},
@@ -134,96 +82,85 @@ const std::vector<BoardCase> kBoards = {
     // door leaves telnet alone.
     {.name = "SynchronetSocket",
      .file = "DOOR32.SYS",
-     .text = SynchronetDoor32("2", kHandleMark),
+     .sample = "synchronet/socket/DOOR32.SYS",
      .handOver = HandOver::kTcpSocket,
      .boardVariable = kSynchronetCaller.board,
      .enter = "\r",
-     .values = kSynchronetCaller},
+     .values = kSynchronetSocketCaller},
     // As a sysop may set it, since the board has filtered the caller's telnet already.
     {.name = "SynchronetSocketTelnetOff",
      .file = "DOOR32.SYS",
-     .text = SynchronetDoor32("2", kHandleMark),
+     .sample = "synchronet/socket/DOOR32.SYS",
      .handOver = HandOver::kTcpSocket,
      .boardVariable = kSynchronetCaller.board,
      .telnet = "off",
      .enter = "\r",
-     .values = kSynchronetCaller},
+     .values = kSynchronetSocketCaller},
     // A sysop's setting wins over the board's own telnet.
     {.name = "SynchronetSocketTelnetOn",
      .file = "DOOR32.SYS",
-     .text = SynchronetDoor32("2", kHandleMark),
+     .sample = "synchronet/socket/DOOR32.SYS",
      .handOver = HandOver::kTcpSocket,
      .boardVariable = kSynchronetCaller.board,
      .telnet = "on",
      .speaksTelnet = true,
      .enter = "\r",
-     .values = kSynchronetCaller},
+     .values = kSynchronetSocketCaller},
     {.name = "SynchronetTribbsSys",
      .file = "TRIBBS.SYS",
-     .text = Joined(
-         {"7", "Johnny", "SECRET", "50", "N", "Y", "60", "555-0100", "Dallas, TX", "01/02/80", "1",
-          "1", "30000", "38400", "Y", "Y", "Harbour Lights BBS", "Jane Sysop", "Johnny"},
-         kLf),
+     .sample = "synchronet/TRIBBS.SYS",
      .enter = "\r",
      .values = kSynchronetCaller},
     // The raw client socket: comm type 0 all the same, and the minutes written as seconds.
     {.name = "WwivDefaultSocket",
      .file = "door32.sys",
-     .text = Joined({"0", kHandleMark, "38400", "WWIV 5.9.0", "3", "John Caller", "JOHNNY", "30",
-                     "3600", "1", "1"},
-                    kLf),
+     .sample = "wwiv/door32.sys",
      .handOver = HandOver::kTcpSocket,
      .boardVariable = "Lakeside WWIV",
      .speaksTelnet = true,
      .enter = std::string("\r\0", 2),
-     .values = {"30", true, "60", "Lakeside WWIV"}},
+     .values = {"30", true, "59", "Lakeside WWIV"}},
+    // WWIV writes every drop file for every door; CHAIN.TXT ends line 20 alone with CR LF.
     {.name = "WwivStandardIo",
      .file = "chain.txt",
      .byVariable = true,
-     .text = WwivChainTxt(),
+     .sample = "wwiv/chain.txt",
      .enter = "\r",
-     .values = {"30", false, "59", "Lakeside WWIV"}},
+     .values = {"30", true, "59", "Quivex Test Board"}},
     {.name = "EnigmaStandardIo",
      .file = "drop/node1/door32.sys",
      .dropFolder = "drop/node1",
-     .text = Joined(
-         {"2", "-1", "115200", "Xibalba", "1", "John Caller", "johnny", "30", "546", "1", "1"},
-         kCrLf),
+     .sample = "enigma/door32.sys",
      .enter = "\r",
-     .values = {"30", true, "546", "Xibalba"}},
+     .values = {"30", true, "546", "Quivex Test Board"}},
     // Mystic's line 2 is 0 on Unix: the door's standard input, its pseudo-terminal.
     {.name = "MysticDoor32",
      .file = "door32.sys",
-     .text = Joined(
-         {"2", "0", "38400", "Mystic 1.10 A38", "1", "John Caller", "Johnny", "20", "45", "1", "2"},
-         kLf),
+     .sample = "mystic/door32.sys",
      .boardVariable = "Mystic Falls",
      .enter = "\r",
      .values = {"20", true, "45", "Mystic Falls"}},
     {.name = "MysticDorinfo",
      .file = "DORINFO1.DEF",
-     .text = Joined({"Mystic Falls", "Jane", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Johnny", "",
-                     "Dallas", "0", "20", "45", "-1"},
-                    kLf),
+     .sample = "mystic/DORINFO1.DEF",
      .enter = "\r",
-     .values = {"20", false, "45", "Mystic Falls"}},
+     .values = {"20", true, "45", "Quivex Test Board"}},
+    // Maximus NG writes 31 lines of DOOR.SYS; on Unix line 1 is the caller's descriptor.
     {.name = "MaximusXternRun",
      .file = "node01/DOOR.SYS",
      .dropFolder = "node01",
-     .text = MaximusDoorSys(),
+     .sample = "maximus/Door.Sys",
      .boardVariable = "Maximus Harbour",
      .enter = "\r",
-     .values = {"30", true, "45", "Maximus Harbour"}},
+     .values = {"30", false, "60", "Maximus Harbour"}},
     {.name = "MaximusDoor32",
      .file = "node01/door32.sys",
      .dropFolder = "node01",
-     .text = Joined({"2", kHandleMark, "57600", "Maximus Harbour", "1", "John Caller",
-                     "John Caller", "30", "45", "ASCII", "1"},
-                    kLf),
+     .sample = "maximus/door32.sys",
      .handOver = HandOver::kUnixSocket,
      .speaksTelnet = true,
      .enter = "\r\n",
-     .values = {"30", false, "45", "Maximus Harbour"}},
+     .values = {"30", true, "60", "Quivex Test Board"}},
 };
 
 const BoardCase& BoardNamed(std::string_view name) {
@@ -307,7 +244,7 @@ private:
     void WriteTheBoard(const BoardCase& row, const std::vector<TestUser>& users) {
         board_.WriteConfig(
             {board_.Folder().string(), (board_.Folder() / row.dropFolder).string(), "10"});
-        board_.WriteFile(row.file, WithHandle(row.text, handle_));
+        board_.WriteFile(row.file, DropFileOf(row, handle_));
         board_.WriteUsers(users);
     }
 
@@ -534,7 +471,7 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "start \"" + (session.Board().Folder() / row.file).string() +
-                            "\" (DOOR32.SYS) node \"1\" name \"John Caller\" alias \"JOHNNY\" "
+                            "\" (DOOR32.SYS) node \"2\" name \"John Smith\" alias \"JOHNNY\" "
                             "line \"socket " +
                             std::to_string(session.Handle()) + " with telnet\"");
     // The search is logged once its counts are known, after the pause within it.
@@ -544,6 +481,55 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
         << lines[2];
     EXPECT_EQ(lines[3], "end quit");
 }
+
+// ---------------------------------------------------------------------------------------------
+// A node's folder that still holds an earlier call's drop file of another kind.
+
+struct LeftBehind {
+    const char* name;
+    bool tribbsSysNewer;  // else the DOOR32.SYS beside it is
+    const char* board;    // the board the newer file names
+};
+void PrintTo(const LeftBehind& left, std::ostream* out) {
+    *out << left.name;
+}
+
+class E2eNewestDropFile : public ::testing::TestWithParam<LeftBehind> {};
+
+TEST_P(E2eNewestDropFile, IsReadAndTheLogNamesTheOnePassedOver) {
+    TempBoard board;
+    const fs::path log = board.Folder() / "quivex.log";
+    board.WriteConfig({board.Folder().string(), board.Folder().string(), "10"});
+    board.WriteUsers(TwentyThreeCallers());
+    board.WriteFile("TRIBBS.SYS", BoardSample("tribbs/TRIBBS.SYS"));
+    board.WriteFile("door32.sys", BoardSample("enigma/door32.sys"));
+    const fs::path older =
+        board.Folder() / (GetParam().tribbsSysNewer ? "door32.sys" : "TRIBBS.SYS");
+    const fs::path newer =
+        board.Folder() / (GetParam().tribbsSysNewer ? "TRIBBS.SYS" : "door32.sys");
+    fs::last_write_time(older, fs::last_write_time(newer) - std::chrono::hours(1));
+
+    PtySession door({.folder = board.Folder(),
+                     .environment = {{"QUIVEX_LOG", log.string()}},
+                     .charset = Charset::kCp437});
+    ASSERT_TRUE(Play(door, {{"", kLongPrompt}, {"q\r", kQuitFarewell}})) << door.Dump();
+    ASSERT_EQ(door.WaitForExit(), ExitStatus::Exited(0)) << door.Dump();
+
+    EXPECT_TRUE(door.Screen().Shows(kQuitFarewell + std::string(GetParam().board))) << door.Dump();
+    const std::string choice =
+        "drop file \"" + newer.string() + "\" taken; passed over \"" + older.string() + "\"";
+    const std::vector<std::string> lines = LogLines(log);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&choice](const std::string& line) { return line.ends_with(choice); }))
+        << choice << "\n"
+        << ::testing::PrintToString(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , E2eNewestDropFile,
+    ::testing::Values(LeftBehind{"TribbsSysOfAnEarlierCall", false, "Quivex Test Board"},
+                      LeftBehind{"Door32SysOfAnEarlierCall", true, " Test Board"}),
+    [](const ::testing::TestParamInfo<LeftBehind>& left) { return std::string(left.param.name); });
 
 // A log that cannot be written: the session goes on as if there were none.
 struct UnwritableLog {

@@ -265,6 +265,9 @@ public:
     bool FindOrdinaryFile(std::string_view dosPath) override {
         return files_.FindOrdinaryFile(dosPath);
     }
+    std::optional<std::int64_t> LastWritten(std::string_view dosPath) override {
+        return files_.LastWritten(dosPath);
+    }
     std::unique_ptr<platform::InputFile> OpenForReading(std::string_view dosPath) override {
         opened.insert(std::string(dosPath));
         return files_.OpenForReading(dosPath);

@@ -50,9 +50,9 @@ class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {
 protected:
     platform::fake::FakePlatform fake;
     SessionInfo info;
-    TermCodes codes;
+    CallerColours colours;
 
-    void ReadConfig() { quivex::ReadConfig(fake.files, info, codes); }
+    void ReadConfig() { quivex::ReadConfig(fake.files, info, colours); }
 };
 
 TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
@@ -71,10 +71,10 @@ TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
     EXPECT_EQ(info.useFossil, want.useFossil);
     EXPECT_EQ(info.portAddress, want.portAddress);
     EXPECT_EQ(info.portIrq, want.portIrq);
-    for (int entry = 1; entry <= 4; ++entry) {
-        EXPECT_EQ(codes[entry], want.colours[static_cast<std::size_t>(entry - 1)])
-            << "entry " << entry;
-    }
+    EXPECT_EQ(colours.prompt, want.colours[0]);
+    EXPECT_EQ(colours.help, want.colours[1]);
+    EXPECT_EQ(colours.listing, want.colours[2]);
+    EXPECT_EQ(colours.farewell, want.colours[3]);
     EXPECT_EQ(fake.files.openFiles, 0) << "the file is closed";
 }
 

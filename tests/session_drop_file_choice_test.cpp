@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "support/door_fixture.h"
+#include "tests/support/board_samples.h"
 
 namespace quivex::testing {
 namespace {
@@ -38,6 +41,7 @@ protected:
     }
 };
 
+// Files written at the same time (as the fake writes every file unless told otherwise).
 TEST_F(DropFileChoiceTest, TheFirstFileOfTheSearchOrderIsTakenWhateverItsCase) {
     Write("C:\\BBS\\DROP\\chain.txt", ChainLines());
     Write("C:\\BBS\\DROP\\door32.sys", kDoor32);
@@ -74,6 +78,125 @@ TEST_F(DropFileChoiceTest, TheEnvironmentNamesTheBoardWhateverTheFileSays) {
     fake.environment.variables["QUIVEX_BOARD"] = "Sysop's Own";
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Sysop's Own");
+}
+
+// ---- Several drop files in the folder: the newest is this call's.
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+// A drop file a board left in the folder, and when it was written (nanoseconds since 1970).
+struct LeftFile {
+    const char* name;
+    std::int64_t written;
+};
+
+struct NewestCase {
+    const char* label;
+    std::vector<LeftFile> files;
+    const char* taken;                    // its kind
+    std::vector<std::string> passedOver;  // their names, in the order of the search
+};
+
+void PrintTo(const NewestCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// Each kind as a board writes it.
+const char* SampleOfKind(std::string_view name) {
+    return name == "TRIBBS.SYS"   ? "tribbs/TRIBBS.SYS"
+           : name == "DOOR32.SYS" ? "enigma/door32.sys"
+           : name == "DOOR.SYS"   ? "synchronet/DOOR.SYS"
+                                  : "wwiv/chain.txt";
+}
+
+class NewestDropFileTest : public DoorTest, public ::testing::WithParamInterface<NewestCase> {
+protected:
+    void SetUp() override {
+        DoorTest::SetUp();
+        WriteStandardConfig();
+        fake.serial.CallerTypes("Q\r");
+        fake.environment.variables["QUIVEX_LOG"] = "quivex.log";
+    }
+    void Leave(const LeftFile& file) {
+        const std::string path = std::string("C:\\BBS\\DROP\\") + file.name;
+        fake.files.AddFile(path, BoardSample(SampleOfKind(file.name)));
+        fake.files.SetLastWritten(path, file.written);
+    }
+    // Whether a line of the log ends with the text; the stamp and the like come before it.
+    bool Logged(std::string_view text) {
+        const std::vector<std::string>& lines = fake.files.logs["quivex.log"];
+        return std::any_of(lines.begin(), lines.end(),
+                           [text](const std::string& line) { return line.ends_with(text); });
+    }
+    bool LoggedAChoice() {
+        const std::vector<std::string>& lines = fake.files.logs["quivex.log"];
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("passed over") != std::string::npos;
+        });
+    }
+};
+
+TEST_P(NewestDropFileTest, IsReadAndTheLogNamesTheFilesPassedOver) {
+    for (const LeftFile& file : GetParam().files) {
+        Leave(file);
+    }
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Info().dropFileKind, GetParam().taken);
+    std::string choice =
+        std::string(R"(drop file "C:\\BBS\\DROP\\)") + GetParam().taken + "\" taken; passed over";
+    for (std::size_t i = 0; i < GetParam().passedOver.size(); ++i) {
+        choice += std::string(i == 0 ? " " : ", ") + R"("C:\\BBS\\DROP\\)" +
+                  GetParam().passedOver[i] + "\"";
+    }
+    EXPECT_TRUE(Logged(choice)) << ::testing::PrintToString(fake.files.logs["quivex.log"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewestDropFileTest,
+    ::testing::Values(
+        // Synchronet leaves an earlier call's TRIBBS.SYS beside this call's DOOR32.SYS.
+        NewestCase{"AnEarlierCallsFileFirstInTheOrder",
+                   {{"TRIBBS.SYS", 100 * kSecond}, {"DOOR32.SYS", 200 * kSecond}},
+                   "DOOR32.SYS",
+                   {"TRIBBS.SYS"}},
+        NewestCase{"TheNewestFirstInTheOrder",
+                   {{"TRIBBS.SYS", 300 * kSecond}, {"DOOR32.SYS", 200 * kSecond}},
+                   "TRIBBS.SYS",
+                   {"DOOR32.SYS"}},
+        NewestCase{"TheNewestLastInTheOrder",
+                   {{"TRIBBS.SYS", 100 * kSecond},
+                    {"DOOR32.SYS", 100 * kSecond},
+                    {"CHAIN.TXT", 101 * kSecond}},
+                   "CHAIN.TXT",
+                   {"TRIBBS.SYS", "DOOR32.SYS"}},
+        NewestCase{"ANanosecondNewer",
+                   {{"DOOR32.SYS", 200 * kSecond}, {"DOOR.SYS", 200 * kSecond + 1}},
+                   "DOOR.SYS",
+                   {"DOOR32.SYS"}},
+        // Of files written at the same time, the first of the order.
+        NewestCase{"EquallyNewTheFirstInTheOrder",
+                   {{"CHAIN.TXT", 200 * kSecond},
+                    {"DOOR.SYS", 200 * kSecond},
+                    {"DOOR32.SYS", 200 * kSecond},
+                    {"TRIBBS.SYS", 100 * kSecond}},
+                   "DOOR32.SYS",
+                   {"TRIBBS.SYS", "DOOR.SYS", "CHAIN.TXT"}}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST_F(NewestDropFileTest, AFolderWithOneDropFileLogsNoChoice) {
+    Leave({"DOOR32.SYS", 100 * kSecond});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Info().dropFileKind, "DOOR32.SYS");
+    EXPECT_FALSE(LoggedAChoice());
+}
+
+TEST_F(NewestDropFileTest, TheFileTheEnvironmentNamesIsReadWhateverIsNewer) {
+    Leave({"TRIBBS.SYS", 100 * kSecond});
+    Leave({"DOOR32.SYS", 200 * kSecond});
+    fake.environment.variables["QUIVEX_DROPFILE"] = "C:\\BBS\\DROP\\TRIBBS.SYS";
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Info().dropFileKind, "TRIBBS.SYS");
+    EXPECT_FALSE(LoggedAChoice());
 }
 
 struct MissingCase {

@@ -410,10 +410,6 @@ protected:
     Screens& screens = session.terminal.screens;
 
     void StartSession(std::int16_t minutesLeft) {
-        const char* colours[] = {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"};
-        for (int entry = 1; entry <= 4; ++entry) {
-            screens.Codes()[entry] = colours[entry - 1];
-        }
         session.info.remote = true;
         session.info.ansi = GetParam();
         session.info.secSearchAllowed = true;
@@ -423,7 +419,9 @@ protected:
         session.info.boardName = "Test Board";
         session.info.startTime = platform::ClockSeconds(fake.clock);
         session.terminal.link.OpenCallerLink({.port = 1, .baud = 38400});
-        screens.BuildTermCodes();
+        screens.UseCodes(
+            BuildTermCodes(GetParam(), {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"}));
+        screens.StartOnNewRows();
         fake.serial.sends.clear();
         fake.serial.sent.clear();
     }

@@ -15,8 +15,6 @@ namespace {
 using platform::fake::FakePlatform;
 using namespace std::string_literals;
 
-constexpr char kEsc = 27;
-
 // A remote caller on the fake line, with the session clock started at noon.
 class CallerInputTest : public ::testing::Test {
 protected:
@@ -25,16 +23,14 @@ protected:
     Screens& screens = session.terminal.screens;
 
     void StartSession(bool ansi, std::int16_t minutesLeft, std::string board = "Test Board") {
-        for (int entry = 1; entry <= 4; ++entry) {
-            screens.Codes()[entry] = std::string{kEsc} + "[3" + "7235"[entry - 1] + "m";
-        }
         session.info.remote = true;
         session.info.ansi = ansi;
         session.info.minutesLeft = minutesLeft;
         session.info.boardName = std::move(board);
         session.info.startTime = platform::ClockSeconds(fake.clock);
         fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
-        screens.BuildTermCodes();
+        screens.UseCodes(BuildTermCodes(ansi, {"\x1b[37m", "\x1b[32m", "\x1b[33m", "\x1b[35m"}));
+        screens.StartOnNewRows();
         fake.serial.sent.clear();
         fake.serial.sends.clear();
     }

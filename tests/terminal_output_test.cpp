@@ -15,6 +15,7 @@ namespace quivex {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 enum class Caller { kAnsi, kPlain, kLocal };
 
@@ -30,7 +31,7 @@ std::string CallerName(Caller caller) {
     return "";
 }
 
-const std::vector<std::string> kDefaultColours = {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"};
+const CallerColours kDefaultColours = {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"};
 
 // The terminal codes completed for one kind of session, with the caller's line open.
 class TermOutputTest : public ::testing::Test {
@@ -39,18 +40,15 @@ protected:
     Session session{fake.platform};
     Screens& screens = session.terminal.screens;
 
-    void StartSession(Caller caller, const std::vector<std::string>& colours = kDefaultColours) {
+    void StartSession(Caller caller, const CallerColours& colours = kDefaultColours) {
         session.info = SessionInfo{};
-        screens.Codes() = TermCodes{};
-        for (int entry = 1; entry <= 4; ++entry) {
-            screens.Codes()[entry] = colours[static_cast<std::size_t>(entry - 1)];
-        }
         session.info.remote = caller != Caller::kLocal;
         session.info.localMode = caller == Caller::kLocal;
         session.info.ansi = caller != Caller::kPlain;
         // Open even for a local session: only the session's own flag may keep bytes off the line.
         fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
-        screens.BuildTermCodes();
+        screens.UseCodes(BuildTermCodes(session.info.ansi, colours));
+        screens.StartOnNewRows();
     }
     void ForgetWhatWasSent() {
         fake.serial.sent.clear();
@@ -108,40 +106,61 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, OutputOperationTest,
     ::testing::Combine(
         ::testing::Values(
-            OutputCase{"PromptColour", [](Screens& screens) { screens.SendTermCode(1); },
+            OutputCase{"PromptColour",
+                       [](Screens& screens) { screens.Send(shown::Prompt{Style::kPrompt, ""}); },
                        "\x1b[37m", ""},
-            OutputCase{"HelpColour", [](Screens& screens) { screens.SendTermCode(2); }, "\x1b[32m",
-                       ""},
-            OutputCase{"ListingColour", [](Screens& screens) { screens.SendTermCode(3); },
+            OutputCase{"HelpColour",
+                       [](Screens& screens) { screens.Send(shown::Prompt{Style::kHelp, ""}); },
+                       "\x1b[32m", ""},
+            OutputCase{"ListingColour",
+                       [](Screens& screens) { screens.Send(shown::Prompt{Style::kListing, ""}); },
                        "\x1b[36m", ""},
-            OutputCase{"FarewellColour", [](Screens& screens) { screens.SendTermCode(4); },
+            OutputCase{"FarewellColour",
+                       [](Screens& screens) { screens.Send(shown::Prompt{Style::kFarewell, ""}); },
                        "\x1b[35m", ""},
-            OutputCase{"LineErase", [](Screens& screens) { screens.SendTermCode(5); },
+            OutputCase{"LineErase", [](Screens& screens) { screens.Send(shown::LineErase{}); },
                        "\x1b[1A\x1b[78D\x1b[K", "\r\n"},
-            OutputCase{"ScreenClear", [](Screens& screens) { screens.SendTermCode(6); },
+            OutputCase{"ScreenClear", [](Screens& screens) { screens.Send(shown::ScreenClear{}); },
                        "\x1b[2J\x1b[H", "\f"},
-            OutputCase{"Rubout", [](Screens& screens) { screens.SendTermCode(7); },
+            OutputCase{"Rubout", [](Screens& screens) { screens.Send(shown::Rubout{}); },
                        "\x1b[1D \x1b[1D", "<"},
             OutputCase{"ColouredPrompt",
-                       [](Screens& screens) { screens.SendColoured(1, "Enter:"); },
+                       [](Screens& screens) {
+                           screens.Send(shown::Prompt{Style::kPrompt, "Enter:"});
+                       },
                        "\x1b[37mEnter:", "Enter:"},
-            OutputCase{"ColouredText", [](Screens& screens) { screens.SendColoured(3, "a b "); },
+            OutputCase{"ColouredText",
+                       [](Screens& screens) {
+                           screens.Send(shown::Prompt{Style::kListing, "a b "});
+                       },
                        "\x1b[36ma b ", "a b "},
             OutputCase{"ColouredResultLine",
-                       [](Screens& screens) { screens.SendColouredLine(3, "Result"); },
+                       [](Screens& screens) {
+                           screens.Send(shown::Line{Style::kListing, "Result"});
+                       },
                        "\x1b[36mResult\r\n", "Result\r\n"},
             OutputCase{"ColouredFarewellLine",
-                       [](Screens& screens) { screens.SendColouredLine(4, "Bye"); },
+                       [](Screens& screens) { screens.Send(shown::Line{Style::kFarewell, "Bye"}); },
                        "\x1b[35mBye\r\n", "Bye\r\n"},
             OutputCase{"ColouredEmptyLine",
-                       [](Screens& screens) { screens.SendColouredLine(2, ""); }, "\x1b[32m\r\n",
-                       "\r\n"},
-            OutputCase{"Line", [](Screens& screens) { screens.SendLine("more help"); },
+                       [](Screens& screens) { screens.Send(shown::Line{Style::kHelp, ""}); },
+                       "\x1b[32m\r\n", "\r\n"},
+            OutputCase{"UsersLineWithControlBytes",
+                       [](Screens& screens) {
+                           screens.Send(shown::UsersLine{Style::kListing, "a\x1b[2J\x7f\x80"});
+                       },
+                       "\x1b[36ma.[2J.\x80\r\n", "a.[2J.\x80\r\n"},
+            OutputCase{"Line", [](Screens& screens) { screens.Send(shown::NextLine{"more help"}); },
                        "more help\r\n", "more help\r\n"},
             OutputCase{"LineWithNulAndHighBytes",
-                       [](Screens& screens) { screens.SendLine("a\0\t\xff"s); }, "a\0\t\xff\r\n"s,
-                       "a\0\t\xff\r\n"s},
-            OutputCase{"EmptyLine", [](Screens& screens) { screens.SendLine(""); }, "\r\n", "\r\n"},
+                       [](Screens& screens) { screens.Send(shown::NextLine{"a\0\t\xff"sv}); },
+                       "a\0\t\xff\r\n"s, "a\0\t\xff\r\n"s},
+            OutputCase{"EmptyLine", [](Screens& screens) { screens.Send(shown::NextLine{""}); },
+                       "\r\n", "\r\n"},
+            OutputCase{"EchoOfALetter", [](Screens& screens) { screens.Send(shown::Echo{'k'}); },
+                       "k", "k"},
+            OutputCase{"EchoOfEnter", [](Screens& screens) { screens.Send(shown::Echo{'\r'}); },
+                       "\r\n", "\r"},
             OutputCase{"RawText", [](Screens& screens) { screens.SendToCaller("xyz"); }, "xyz",
                        "xyz"}),
         ::testing::Values(Caller::kAnsi, Caller::kPlain, Caller::kLocal)),
@@ -164,28 +183,32 @@ TEST_F(TermOutputTest, BuildingTheCodesStartsANewRowOnBothSides) {
     }
 }
 
-TEST_F(TermOutputTest, TheCodesOfEachKindOfTerminal) {
-    const std::vector<std::string> ansi = {
-        "\x1b[37m",      "\x1b[32m",       "\x1b[36m", "\x1b[35m", "\x1b[1A\x1b[78D\x1b[K",
-        "\x1b[2J\x1b[H", "\x1b[1D \x1b[1D"};
-    const std::vector<std::string> plain = {"", "", "", "", "\r\n", "\f", "<"};
-    for (Caller caller : {Caller::kAnsi, Caller::kPlain, Caller::kLocal}) {
-        SCOPED_TRACE(CallerName(caller));
-        StartSession(caller);
-        const std::vector<std::string>& want = caller == Caller::kPlain ? plain : ansi;
-        for (int entry = 1; entry <= 7; ++entry) {
-            EXPECT_EQ(screens.Codes()[entry], want[static_cast<std::size_t>(entry - 1)])
-                << "entry " << entry;
-        }
+TEST(TermCodesTest, TheCodesOfEachKindOfTerminal) {
+    const TermCodes ansi = BuildTermCodes(true, kDefaultColours);
+    EXPECT_EQ(ansi.colours.prompt, "\x1b[37m");
+    EXPECT_EQ(ansi.colours.help, "\x1b[32m");
+    EXPECT_EQ(ansi.colours.listing, "\x1b[36m");
+    EXPECT_EQ(ansi.colours.farewell, "\x1b[35m");
+    EXPECT_EQ(ansi.lineErase, "\x1b[1A\x1b[78D\x1b[K");
+    EXPECT_EQ(ansi.screenClear, "\x1b[2J\x1b[H");
+    EXPECT_EQ(ansi.rubout, "\x1b[1D \x1b[1D");
+    EXPECT_EQ(ansi.enterEcho, "\r\n");
+    const TermCodes plain = BuildTermCodes(false, kDefaultColours);
+    for (Style style : {Style::kPrompt, Style::kHelp, Style::kListing, Style::kFarewell}) {
+        EXPECT_EQ(plain.ColourOf(style), "") << LocalColourOf(style);
     }
+    EXPECT_EQ(plain.lineErase, "\r\n");
+    EXPECT_EQ(plain.screenClear, "\f");
+    EXPECT_EQ(plain.rubout, "<");
+    EXPECT_EQ(plain.enterEcho, "\r");
 }
 
 TEST_F(TermOutputTest, AnEmptyColourLeavesTheOtherColoursAlone) {
     StartSession(Caller::kAnsi, {"\x1b[1;37m", "", "\x1b[1;36m", "\x1b[1;35m"});
     ForgetWhatWasSent();
-    screens.SendColouredLine(2, "help");
-    screens.SendColouredLine(3, "result");
-    screens.SendColoured(1, "prompt");
+    screens.Send(shown::Line{Style::kHelp, "help"});
+    screens.Send(shown::Line{Style::kListing, "result"});
+    screens.Send(shown::Prompt{Style::kPrompt, "prompt"});
     EXPECT_EQ(Sends(),
               (std::vector<std::string>{"help\r\n", "\x1b[1;36mresult\r\n", "\x1b[1;37mprompt"}));
 }
@@ -193,21 +216,22 @@ TEST_F(TermOutputTest, AnEmptyColourLeavesTheOtherColoursAlone) {
 TEST_F(TermOutputTest, APlainCallerGetsNoColoursWhateverTheConfigurationSaid) {
     StartSession(Caller::kPlain, {"\x1b[1;37m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;35m"});
     ForgetWhatWasSent();
-    for (int entry = 1; entry <= 4; ++entry) {
-        screens.SendTermCode(entry);
-        screens.SendColoured(entry, "t");
-        screens.SendColouredLine(entry, "l");
+    for (Style style : {Style::kPrompt, Style::kHelp, Style::kListing, Style::kFarewell}) {
+        screens.Send(shown::Prompt{style, "t"});
+        screens.Send(shown::Line{style, "l"});
+        screens.Send(shown::UsersLine{style, "u"});
     }
-    EXPECT_EQ(fake.serial.sent, "tl\r\ntl\r\ntl\r\ntl\r\n");
+    EXPECT_EQ(fake.serial.sent, "tl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\n");
 }
 
 TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
     session.info = SessionInfo{};
     session.info.remote = true;
     session.info.ansi = true;
-    screens.BuildTermCodes();
-    screens.SendColouredLine(4, "Bye");
-    screens.SendLine("x");
+    screens.UseCodes(BuildTermCodes(true, kDefaultColours));
+    screens.StartOnNewRows();
+    screens.Send(shown::Line{Style::kFarewell, "Bye"});
+    screens.Send(shown::NextLine{"x"});
     EXPECT_TRUE(fake.serial.sent.empty());
 }
 

@@ -13,10 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "tests/support/board_samples.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/user_base_writers.h"
 #include "tests/support/users_tool.h"
+#include "text/cp437.h"
 
 namespace quivex::testing {
 namespace {
@@ -206,7 +207,7 @@ TEST_P(ImportTest, AutoTellsDatabasesAndUserTabByContentAndAsksForTheKindOtherwi
 std::string Shown(const std::string& bytes) {
     std::string shown;
     for (const char byte : bytes) {
-        shown += platform::kCp437Glyphs[static_cast<unsigned char>(byte)];
+        shown += kCp437Glyphs[static_cast<unsigned char>(byte)];
     }
     return shown;
 }
@@ -240,6 +241,42 @@ TEST_P(ImportTest, TheDoorListsTheImportedUsersAsTheBoardHasThem) {
     }
     session.Type("q\r");
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Exited(0)) << session.Dump();
+}
+
+// The user base each board's samples hold (tests/boards, the fuzzers' seeds too): the table's
+// first three users (the third deleted), one locked out (a sysop on ENiGMA) and one without a
+// real name who never called (in no group on ENiGMA).
+const std::vector<TableUser> kSampleTable = {kTable[0],
+                                             kTable[1],
+                                             kTable[2],
+                                             {kTable[3].user, 100},
+                                             {{"", "Shadow", "", "", std::nullopt, 0, {}}, 10}};
+
+const char* SampleOf(UserBaseFormat format) {
+    switch (format) {
+        case UserBaseFormat::kSynchronetTab:
+            return "synchronet/user.tab";
+        case UserBaseFormat::kSynchronetDat:
+            return "synchronet/user.dat";
+        case UserBaseFormat::kWwiv:
+            return "wwiv/user.lst";
+        case UserBaseFormat::kEnigma:
+            return "enigma/user.sqlite3";
+        case UserBaseFormat::kMystic:
+            return "mystic/users.dat";
+        case UserBaseFormat::kMaximus:
+            return "maximus/user.db";
+    }
+    return "";
+}
+
+TEST_P(ImportTest, TheBoardsSampleUserBaseGivesItsUsers) {
+    fs::copy_file(BoardSamplePath(SampleOf(GetParam())), PathOf(Facts().fileName));
+
+    const ToolRun run = Import(Facts().kind, Facts().fileName);
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectRecords(Contents("USERS.DAT"), ExpectedRecords(GetParam(), kSampleTable));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ImportTest, ::testing::ValuesIn(kAllFormats), FormatName);

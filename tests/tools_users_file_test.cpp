@@ -31,7 +31,8 @@ TEST_F(UsersToolTest, BuildPlacesEveryFieldAtItsPositionAndZeroesTheRest) {
                      "\n"
                      "Jon Smith|Smitty|Dallas, TX|03-13-94|300|1|n\n"
                      "Greta Müller|Gretel|Zürich|12-01-93|-2|no|Y\r\n"
-                     "Rosa Núñez|é|x|y\n"
+                     "Rosa Núñez|é|Łódź|y\n"  // Ł and ź are not in code page 437
+
                      "NameOfExactlyFortySixBytes....................|||" +
                          Repeated("é", 23) + "\n");
     const ToolRun run = Tool("build users.txt USERS.DAT");
@@ -53,7 +54,9 @@ TEST_F(UsersToolTest, BuildPlacesEveryFieldAtItsPositionAndZeroesTheRest) {
         {3, 1,
          "Rosa N\xA3\xA4"
          "ez"},
-        {3, 48, "x"},
+        {3, 48,
+         "L\xA2"
+         "dz"},
         {3, 110, "y"},
         {3, 201, "\x82"},
         {4, 1, "NameOfExactlyFortySixBytes...................."},

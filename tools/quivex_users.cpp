@@ -13,11 +13,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "records/user_record.h"
+#include "text/cp437.h"
 #include "text/run_time_error.h"
 #include "tools/bad_input.h"
 #include "tools/file_beside.h"
@@ -77,47 +76,21 @@ std::string ReadWholeFile(const std::string& path) {
 
 // ---- build ----------------------------------------------------------------------------------
 
-// The byte of every glyph but that of byte 0: a NUL would end the text it stood in.
-const std::unordered_map<std::string_view, char>& Cp437ByteOfGlyph() {
-    static const auto table = [] {
-        std::unordered_map<std::string_view, char> bytes;
-        for (std::size_t byte = 1; byte < quivex::platform::kCp437Glyphs.size(); ++byte) {
-            bytes.emplace(quivex::platform::kCp437Glyphs[byte], static_cast<char>(byte));
+// The list is UTF-8. A letter that code page 437 lacks takes its base letter; a character with
+// no stand-in is refused, since the sysop who wrote it can say what it should be.
+std::string Cp437OfListText(std::string_view text) {
+    if (!quivex::IsUtf8(text)) {
+        throw BadInput("the text is not UTF-8");
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+        const quivex::Utf8Character character = *quivex::FirstUtf8Character(rest);
+        if (character.code != U'?' && quivex::Cp437OfCharacter(character.code) == '?') {
+            throw BadInput("\"" + std::string(rest.substr(0, character.length)) +
+                           "\" has no code page 437 byte");
         }
-        return bytes;
-    }();
-    return table;
-}
-
-std::size_t Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
+        rest.remove_prefix(character.length);
     }
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    return (lead & 0xF8) == 0xF0 ? 4 : 0;
-}
-
-std::string Cp437FromUtf8(std::string_view text) {
-    std::string bytes;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[at]));
-        if (length == 0 || at + length > text.size()) {
-            throw BadInput("the text is not UTF-8");
-        }
-        const std::string_view character = text.substr(at, length);
-        const auto found = Cp437ByteOfGlyph().find(character);
-        if (found == Cp437ByteOfGlyph().end()) {
-            throw BadInput("\"" + std::string(character) + "\" has no code page 437 byte");
-        }
-        bytes += found->second;
-        at += length;
-    }
-    return bytes;
+    return quivex::Cp437OfUtf8(text);
 }
 
 std::vector<std::string_view> SplitColumns(std::string_view line) {
@@ -176,7 +149,7 @@ std::string RecordFromLine(std::string_view line) {
     }
     quivex::UserFields values;
     for (std::size_t i = 0; i < kTextColumns.size(); ++i) {
-        values.*kTextColumns[i].text = Cp437FromUtf8(columns[i]);
+        values.*kTextColumns[i].text = Cp437OfListText(columns[i]);
     }
     auto columnOrEmpty = [&columns](std::size_t i) { return i < columns.size() ? columns[i] : ""; };
     values.level = ParseLevel(columnOrEmpty(4));
@@ -236,14 +209,6 @@ void ImportUsersFile(const std::string& kindWord, const fs::path& source,
 
 // ---- list -----------------------------------------------------------------------------------
 
-std::string Utf8FromCp437(std::string_view bytes) {
-    std::string text;
-    for (const char byte : bytes) {
-        text += quivex::platform::kCp437Glyphs[static_cast<unsigned char>(byte)];
-    }
-    return text;
-}
-
 // The record as a list line, and the texts that have no NUL byte to end them.
 struct ListedRecord {
     std::string line;
@@ -254,7 +219,7 @@ ListedRecord ListRecord(const quivex::UserRecord& record) {
     ListedRecord listed;
     for (const TextColumn& column : kTextColumns) {
         try {
-            listed.line += Utf8FromCp437(quivex::FieldText(record, column.position));
+            listed.line += quivex::Utf8OfCp437(quivex::FieldText(record, column.position));
         } catch (const quivex::RunTimeError&) {
             listed.line += "<no NUL>";
             listed.unended.emplace_back(column.label);

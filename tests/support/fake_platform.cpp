@@ -132,8 +132,20 @@ std::string& FakeFiles::Contents(std::string_view dosPath) {
     return *files_.at(Key(dosPath));
 }
 
+void FakeFiles::SetLastWritten(std::string_view dosPath, std::int64_t nanoseconds) {
+    lastWritten_[Key(dosPath)] = nanoseconds;
+}
+
 bool FakeFiles::FindOrdinaryFile(std::string_view dosPath) {
     return Exists(dosPath);
+}
+
+std::optional<std::int64_t> FakeFiles::LastWritten(std::string_view dosPath) {
+    if (!Exists(dosPath)) {
+        return std::nullopt;
+    }
+    const auto found = lastWritten_.find(Key(dosPath));
+    return found == lastWritten_.end() ? 0 : found->second;
 }
 
 std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view dosPath) {

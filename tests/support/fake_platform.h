@@ -86,7 +86,11 @@ public:
     // The live bytes of a file: changing them changes what the door reads next.
     std::string& Contents(std::string_view dosPath);
 
+    // When the file was last written; every file at 0 until this is given.
+    void SetLastWritten(std::string_view dosPath, std::int64_t nanoseconds);
+
     bool FindOrdinaryFile(std::string_view dosPath) override;
+    std::optional<std::int64_t> LastWritten(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;
     std::unique_ptr<InputFile> OpenRecordFile(std::string_view dosPath) override;
     std::unique_ptr<EventLog> OpenEventLog(std::string_view hostPath) override;
@@ -98,6 +102,7 @@ public:
 private:
     static std::string Key(std::string_view dosPath);
     std::map<std::string, std::shared_ptr<std::string>> files_;
+    std::map<std::string, std::int64_t> lastWritten_;
     std::set<std::string> folders_{""};
 };
 

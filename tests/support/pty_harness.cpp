@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
 #include "tests/support/pty_harness.h"
+#include "text/cp437.h"
 
 namespace quivex::testing {
 namespace {
@@ -290,7 +290,7 @@ std::string Cp437AsUtf8(std::string_view bytes) {
         if (byte < 0x7F) {
             glyphs += c;
         } else {
-            glyphs += platform::kCp437Glyphs[byte];
+            glyphs += kCp437Glyphs[byte];
         }
     }
     return glyphs;

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 
-namespace quivex::platform {
+namespace quivex {
 
 // The rules of the 80-column local screen: where each byte lands, when a row wraps, where the
 // cursor stands. Every console device is driven through this one model.
@@ -13,7 +13,7 @@ public:
     static constexpr int kColumns = 80;
     static constexpr int kRows = 25;
 
-    explicit LocalScreen(ConsoleDevice& device) : device_(device) {}
+    explicit LocalScreen(platform::ConsoleDevice& device) : device_(device) {}
 
     void SetColour(int colour) { colour_ = colour & 15; }
     int Colour() const { return colour_; }
@@ -39,10 +39,10 @@ private:
     void Put(unsigned char byte);
     void ShowCursor();
 
-    ConsoleDevice& device_;
+    platform::ConsoleDevice& device_;
     int row_ = 1;
     int column_ = 1;  // kColumns + 1 after the last column was written: the wrap is pending
     int colour_ = 7;
 };
 
-}  // namespace quivex::platform
+}  // namespace quivex

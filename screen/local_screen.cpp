@@ -1,8 +1,8 @@
-#include "platform/local_screen.h"
+#include "screen/local_screen.h"
 
 #include <algorithm>
 
-namespace quivex::platform {
+namespace quivex {
 
 void LocalScreen::Write(std::string_view text) {
     Place(text);
@@ -85,4 +85,4 @@ void LocalScreen::ShowCursor() {
     device_.Flush();
 }
 
-}  // namespace quivex::platform
+}  // namespace quivex

@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_screen.h"
+#include "screen/local_screen.h"
 #include "session/session.h"
 #include "support/door_fixture.h"
 #include "terminal/screens.h"
 #include "tests/support/fake_platform.h"
 
-namespace quivex::platform {
+namespace quivex {
 namespace {
 
 // The screen model over the fake 80x25 console.
 class LocalScreenTest : public ::testing::Test {
 protected:
-    fake::FakeConsole console;
+    platform::fake::FakeConsole console;
     LocalScreen screen{console};
 
     void ExpectCursorAt(int row, int column) const {
@@ -91,7 +91,7 @@ TEST_F(LocalScreenTest, KeepsEveryByteWithItsColour) {
     const std::vector<std::pair<int, int>> cells = {
         {27, 5}, {'[', 5}, {'3', 5}, {'7', 5}, {'m', 5}, {0xB3, 3}, {0, 3}, {0xFF, 3}, {'m', 5}};
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const fake::Cell& cell = console.At(1, static_cast<int>(i) + 1);
+        const platform::fake::Cell& cell = console.At(1, static_cast<int>(i) + 1);
         EXPECT_EQ(cell.glyph, cells[i].first) << "column " << i + 1;
         EXPECT_EQ(cell.colour, cells[i].second) << "column " << i + 1;
     }
@@ -154,7 +154,7 @@ public:
         "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
 
 protected:
-    fake::FakePlatform fake;
+    platform::fake::FakePlatform fake;
     Session session{fake.platform};
     Screens& screens = session.terminal.screens;
 
@@ -235,4 +235,4 @@ TEST_F(ScreenDoorTest, ACallersLineThatFillsThePromptRowIsErasedAfterEnter) {
 }
 
 }  // namespace
-}  // namespace quivex::platform
+}  // namespace quivex

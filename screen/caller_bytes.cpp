@@ -1,0 +1,47 @@
+#include "screen/caller_bytes.h"
+
+namespace quivex {
+namespace {
+
+std::string WithoutControls(std::string_view text) {
+    std::string safe(text);
+    for (char& c : safe) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            c = '.';
+        }
+    }
+    return safe;
+}
+
+// One overload per kind of thing shown, each over the codes of the caller's terminal.
+struct Encoder {
+    const TermCodes& codes;
+
+    std::string operator()(const shown::Line& line) const {
+        return codes.ColourOf(line.style) + std::string(line.text) + kCallerLineEnd;
+    }
+    std::string operator()(const shown::NextLine& line) const {
+        return std::string(line.text) + kCallerLineEnd;
+    }
+    std::string operator()(const shown::UsersLine& line) const {
+        return codes.ColourOf(line.style) + WithoutControls(line.text) + kCallerLineEnd;
+    }
+    std::string operator()(const shown::Prompt& prompt) const {
+        return codes.ColourOf(prompt.style) + std::string(prompt.text);
+    }
+    std::string operator()(const shown::Echo& echo) const {
+        return echo.byte == '\r' ? codes.enterEcho : std::string(1, echo.byte);
+    }
+    std::string operator()(shown::LineErase) const { return codes.lineErase; }
+    std::string operator()(shown::ScreenClear) const { return codes.screenClear; }
+    std::string operator()(shown::Rubout) const { return codes.rubout; }
+};
+
+}  // namespace
+
+std::string CallerBytes(const TermCodes& codes, const CallerShown& shown) {
+    return std::visit(Encoder{codes}, shown);
+}
+
+}  // namespace quivex

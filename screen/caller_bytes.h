@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "screen/term_codes.h"
+
+namespace quivex {
+
+// What the caller's terminal is to show next. CallerBytes turns each into the bytes to send, so
+// that what a caller receives is worked out apart from any line.
+namespace shown {
+
+// The colour of the style, the text, a line end.
+struct Line {
+    Style style;
+    std::string_view text;
+};
+// A further line of a block, in the colour its first line set.
+struct NextLine {
+    std::string_view text;
+};
+// A line of what other users wrote (a record's fields): "." for each byte a terminal would act
+// on (0-31, 127), so that no user's record is a control sequence on another caller's terminal.
+struct UsersLine {
+    Style style;
+    std::string_view text;
+};
+// The colour of the style and the text, with no line end.
+struct Prompt {
+    Style style;
+    std::string_view text;
+};
+// A byte the caller typed, shown back; Enter as a new row.
+struct Echo {
+    char byte;
+};
+struct LineErase {};
+struct ScreenClear {};
+struct Rubout {};
+
+}  // namespace shown
+
+using CallerShown = std::variant<shown::Line, shown::NextLine, shown::UsersLine, shown::Prompt,
+                                 shown::Echo, shown::LineErase, shown::ScreenClear, shown::Rubout>;
+
+inline constexpr char kCallerLineEnd[] = "\r\n";
+
+// The bytes that show it on the caller's terminal.
+std::string CallerBytes(const TermCodes& codes, const CallerShown& shown);
+
+}  // namespace quivex
