@@ -8,6 +8,7 @@ namespace {
 constexpr std::int16_t kLinesPerPage = 21;
 constexpr char kMorePrompt[] = "More[Y/n]?";
 constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
+constexpr char kNoMatches[] = "No matching users found.";
 
 }  // namespace
 
@@ -23,6 +24,12 @@ bool Pager::Show(const std::string& line) {
     }
     pageLines_ = 0;
     return Pause();
+}
+
+void Pager::End() {
+    if (listed_ == 0) {
+        terminal_.screens.ShowLine(Style::kListing, kNoMatches);
+    }
 }
 
 // True when the caller wants more.

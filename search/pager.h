@@ -20,6 +20,8 @@ public:
 
     // Shows one line of the listing; false when the caller answered N at the pause it ended.
     bool Show(const std::string& line);
+    // Ends the listing: a search that listed nobody says so.
+    void End();
     std::int32_t Listed() const { return listed_; }
 
 private:

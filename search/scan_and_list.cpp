@@ -139,6 +139,7 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     } else {
         ListAsFound(walk, users, pager);
     }
+    pager.End();
     return {walk.RecordsRead(), pager.Listed()};
 }
 

@@ -20,7 +20,8 @@ struct ScanCounts {
 
 // Tests every record, from the last to the first, and lists the matches 21 lines to a page: a
 // text search by score, the best first, a level search as it finds them. Only the caller's N
-// at a pause ends it early; the answers to the pauses go to the log.
+// at a pause ends it early; a search that lists nobody says so. The answers to the pauses go to
+// the log.
 ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
                        const SearchQuery& query);
 

@@ -43,7 +43,7 @@ protected:
                 inListing = true;
             } else if (row.rfind("Enter [", 0) == 0 || row.rfind("More[Y/n]", 0) == 0) {
                 inListing = false;
-            } else if (inListing) {
+            } else if (inListing && row != "No matching users found.") {
                 std::string name = row.substr(0, 21);
                 name.erase(name.find_last_not_of(' ') + 1);
                 names.push_back(name);
@@ -386,7 +386,8 @@ TEST_F(DoorTest, ARecordsControlBytesReachTheCallerAsDots) {
     EXPECT_NE(fake.console.History().find(bomb), std::string::npos) << "the sysop's glyphs";
 }
 
-TEST_F(DoorTest, AnEmptyUsersFileShowsTheHeaderAlone) {
+// A search that lists nobody says so in one line under the header, here on an empty users file.
+TEST_F(DoorTest, ASearchThatListsNobodySaysSo) {
     WriteStandardConfig();
     fake.console.Type("smith\rq\r");
     RunLocal();
@@ -394,7 +395,7 @@ TEST_F(DoorTest, AnEmptyUsersFileShowsTheHeaderAlone) {
     const std::string history = fake.console.History();
     const auto header = history.find(kHeader);
     ASSERT_NE(header, std::string::npos);
-    EXPECT_EQ(history.substr(header + sizeof(kHeader), 7), "Enter [");
+    EXPECT_EQ(history.substr(header + sizeof(kHeader), 32), "No matching users found.\nEnter [");
 }
 
 }  // namespace
