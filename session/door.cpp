@@ -78,11 +78,12 @@ void OpenCallerLink(Session& session) {
 // The caller's values from the drop file or the local defaults, the session clock, the line.
 void LoadSession(Session& session) {
     SessionInfo& info = session.info;
+    platform::Environment& environment = session.host.environment;
     if (info.localMode) {
         SetLocalDefaults(info, session.host.clock);
+        TakeBoardVariable(environment, info);
         return;
     }
-    platform::Environment& environment = session.host.environment;
     const std::optional<DropFile> dropFile =
         FindDropFile(session.host.files, environment, info.dropDir);
     if (!dropFile) {

@@ -87,6 +87,12 @@ std::string MissingDropFileText(platform::Environment& environment) {
     return "I can't find " + (named ? *named : NamesOfTheSearch()) + "!";
 }
 
+void TakeBoardVariable(platform::Environment& environment, SessionInfo& session) {
+    if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {
+        session.boardName = *board;
+    }
+}
+
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
                   const DropFile& dropFile, SessionInfo& session) {
     TextReader file(files.OpenForReading(dropFile.path));
@@ -98,9 +104,7 @@ void ReadDropFile(platform::FileServices& files, platform::Environment& environm
     for (const std::string& other : dropFile.passedOver) {
         session.dropFilesPassedOver.push_back(files.HostPathOf(other));
     }
-    if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {
-        session.boardName = *board;
-    }
+    TakeBoardVariable(environment, session);
 }
 
 }  // namespace quivex

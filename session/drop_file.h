@@ -30,6 +30,9 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
 // The text of the early stop when no drop file is found.
 std::string MissingDropFileText(platform::Environment& environment);
 
+// QUIVEX_BOARD, when set, as the session's board name, for the farewells.
+void TakeBoardVariable(platform::Environment& environment, SessionInfo& session);
+
 // The caller's values from the drop file into the session; QUIVEX_BOARD, when set, is the
 // board's name whatever the file says.
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,

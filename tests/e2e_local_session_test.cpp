@@ -266,5 +266,25 @@ INSTANTIATE_TEST_SUITE_P(, E2eLocalPagePause, ::testing::ValuesIn(kPauseAnswers)
                              return std::string(answer.param.name);
                          });
 
+// The demo as tools/demo.sh starts it once the door is built: the demo board laid out, a local
+// session on it, the farewell naming the board.
+TEST(E2eDemo, ASearchOnTheDemoBoardAndAFarewellThatNamesIt) {
+    const ScratchFolder folder("quivex-demo");
+    PtySession demo({.folder = folder.Path(),
+                     .args = {QUIVEX_BINARY, QUIVEX_USERS_TOOL, (folder.Path() / "board").string()},
+                     .program = QUIVEX_SOURCE_DIR "/tools/demo-session.sh"});
+    ASSERT_TRUE(demo.WaitForRawKeyboard()) << demo.Dump();
+    ASSERT_TRUE(demo.WaitForText(kPromptRowText)) << demo.Dump();
+    demo.Type("$smitty\r");
+    ASSERT_TRUE(demo.WaitForText("Jon Smith            Smitty")) << demo.Dump();
+
+    demo.Type("q\r");
+    ASSERT_EQ(demo.WaitForExit(), ExitStatus::Exited(0)) << demo.Dump();
+    const int farewellRow = demo.Screen().RowWith(kQuitFarewell);
+    EXPECT_TRUE(ShowsFarewellLine(demo.Screen(), farewellRow,
+                                  std::string(kQuitFarewell) + "The Quivex Demo Board"))
+        << demo.Dump();
+}
+
 }  // namespace
 }  // namespace quivex::testing

@@ -138,5 +138,17 @@ TEST_F(DoorTest, LocalSwitchNeedsNoDropFile) {
     EXPECT_TRUE(fake.serial.sent.empty());
 }
 
+// The sysop names the board for a local session as for a drop file that names none.
+TEST_F(DoorTest, LocalSwitchTakesTheBoardsNameFromTheEnvironment) {
+    WriteStandardConfig();
+    fake.environment.variables["QUIVEX_BOARD"] = "Sysop's Own";
+    fake.console.Type("q\r");
+    EXPECT_EQ(RunLocal(), 0);
+    const std::string message = "Thanks for using Quivex, Returning to Sysop's Own";
+    const std::string farewell = message + std::string(76 - message.size(), ' ');
+    EXPECT_EQ(fake.console.History().substr(fake.console.History().rfind('\n') + 1), farewell);
+    EXPECT_EQ(Info().boardName, "Sysop's Own");
+}
+
 }  // namespace
 }  // namespace quivex::testing

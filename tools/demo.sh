@@ -10,11 +10,4 @@ tools/install-build-deps.sh cmake make g++ pkg-config libtelnet-dev libsqlite3-d
 cmake -S . -B build
 cmake --build build -j "$(($(nproc) < 8 ? $(nproc) : 8))" --target quivex quivex-users
 
-# The board is made afresh each time, so edits to demo/users.txt show at once.
-board=build/demo-board
-mkdir -p "$board/MWORK"
-cp demo/QUIVEX.CFG demo/TRIBBS.SYS "$board/"
-build/quivex-users build demo/users.txt "$board/MWORK/USERS.DAT"
-
-cd "$board"
-exec ../quivex /L
+exec tools/demo-session.sh build/quivex build/quivex-users build/demo-board
