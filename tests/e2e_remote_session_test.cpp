@@ -198,6 +198,7 @@ TEST_P(E2eRemoteTranscript, ASearchThatListsNobodySaysSoInTheListingsColour) {
     expected += style.listing + kNoMatchingUsers + kLineEnd;
     expected += prompt + "q" + style.enter;
     expected += style.farewell + Farewell(std::string(kQuitFarewell) + kBoardName) + kLineEnd;
+    expected += style.reset;
     EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
 
     EXPECT_EQ(Screen().RowText(2), kColumnHeader) << session->Dump();
