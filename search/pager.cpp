@@ -1,5 +1,7 @@
 #include "search/pager.h"
 
+#include <utility>
+
 #include "text/upper_case.h"
 
 namespace quivex {
@@ -34,10 +36,14 @@ void Pager::End() {
 
 // True when the caller wants more.
 bool Pager::Pause() {
-    const std::string answer = terminal_.AskLine({kMorePrompt, kMoreKeyboardPrompt});
-    log_.PauseAnswer(answer);
+    Answer answer = terminal_.AskLine({kMorePrompt, kMoreKeyboardPrompt});
+    if (answer.end) {
+        end_ = std::move(answer.end);
+        return false;
+    }
+    log_.PauseAnswer(answer.text);
     Screens& screens = terminal_.screens;
-    if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
+    if (!answer.text.empty() && UpperCaseByte(answer.text.front()) == 'N') {
         screens.EraseTypedLine();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 
 #include "search/listing_order.h"
 #include "search/record_filter.h"
@@ -139,8 +140,11 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     } else {
         ListAsFound(walk, users, pager);
     }
+    if (pager.CallEnded()) {
+        return {walk.RecordsRead(), pager.Listed(), std::move(pager.CallEnded())};
+    }
     pager.End();
-    return {walk.RecordsRead(), pager.Listed()};
+    return {walk.RecordsRead(), pager.Listed(), std::nullopt};
 }
 
 }  // namespace quivex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "log/session_log.h"
@@ -8,6 +9,7 @@
 #include "search/pager.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
+#include "terminal/call_end.h"
 #include "terminal/caller_terminal.h"
 
 namespace quivex {
@@ -16,6 +18,7 @@ namespace quivex {
 struct ScanCounts {
     std::int32_t recordsRead = 0;
     std::int32_t usersListed = 0;
+    std::optional<CallEnd> end;  // the call ended at a page pause
 };
 
 // Tests every record, from the last to the first, and lists the matches 21 lines to a page: a
