@@ -19,7 +19,11 @@ struct Encoder {
     const TermCodes& codes;
 
     std::string operator()(const shown::Line& line) const {
-        return codes.ColourOf(line.style) + std::string(line.text) + kCallerLineEnd;
+        std::string bytes = codes.ColourOf(line.style) + std::string(line.text) + kCallerLineEnd;
+        if (line.style == Style::kFarewell) {
+            bytes += codes.reset;
+        }
+        return bytes;
     }
     std::string operator()(const shown::NextLine& line) const {
         return std::string(line.text) + kCallerLineEnd;
@@ -33,9 +37,26 @@ struct Encoder {
     std::string operator()(const shown::Echo& echo) const {
         return echo.byte == '\r' ? codes.enterEcho : std::string(1, echo.byte);
     }
-    std::string operator()(shown::LineErase) const { return codes.lineErase; }
+    std::string operator()(const shown::LineErase& erase) const {
+        std::string bytes;
+        for (int row = 0; row < (codes.eraseEachRow ? erase.rows : 1); ++row) {
+            bytes += codes.lineErase;
+        }
+        return bytes;
+    }
     std::string operator()(shown::ScreenClear) const { return codes.screenClear; }
-    std::string operator()(shown::Rubout) const { return codes.rubout; }
+    std::string operator()(const shown::Rubout& rubout) const {
+        switch (rubout.place) {
+            case RuboutPlace::kInRow:
+                return codes.rubout;
+            case RuboutPlace::kAtRowEnd:
+                return codes.ruboutAtRowEnd;
+            case RuboutPlace::kOverTheWrap:
+                break;
+        }
+        return codes.ruboutOverTheWrap;
+    }
+    std::string operator()(shown::Bell) const { return "\a"; }
 };
 
 }  // namespace

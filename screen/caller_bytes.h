@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "screen/term_codes.h"
+#include "screen/typed_line.h"
 
 namespace quivex {
 
@@ -12,7 +13,7 @@ namespace quivex {
 // that what a caller receives is worked out apart from any line.
 namespace shown {
 
-// The colour of the style, the text, a line end.
+// The colour of the style, the text, a line end; after a farewell the terminal's own colours.
 struct Line {
     Style style;
     std::string_view text;
@@ -36,14 +37,21 @@ struct Prompt {
 struct Echo {
     char byte;
 };
-struct LineErase {};
+// The rows a prompt and the line typed after it took, blanked from the row below them.
+struct LineErase {
+    int rows = 1;
+};
 struct ScreenClear {};
-struct Rubout {};
+struct Rubout {
+    RuboutPlace place = RuboutPlace::kInRow;
+};
+struct Bell {};
 
 }  // namespace shown
 
-using CallerShown = std::variant<shown::Line, shown::NextLine, shown::UsersLine, shown::Prompt,
-                                 shown::Echo, shown::LineErase, shown::ScreenClear, shown::Rubout>;
+using CallerShown =
+    std::variant<shown::Line, shown::NextLine, shown::UsersLine, shown::Prompt, shown::Echo,
+                 shown::LineErase, shown::ScreenClear, shown::Rubout, shown::Bell>;
 
 inline constexpr char kCallerLineEnd[] = "\r\n";
 

@@ -8,6 +8,10 @@ constexpr char kAnsiLineErase[] = "\x1b[1A\x1b[78D\x1b[K";
 // Terminals of the VT kind clear without homing the cursor; the sysop's screen homes it.
 constexpr char kAnsiScreenClear[] = "\x1b[2J\x1b[H";
 constexpr char kAnsiRubout[] = "\x1b[1D \x1b[1D";
+// Back and forth clears the held wrap, which a blank written there would set again.
+constexpr char kAnsiRuboutAtRowEnd[] = "\x1b[1D\x1b[1C\x1b[K";
+constexpr char kAnsiRuboutOverTheWrap[] = "\x1b[1A\x1b[79C\x1b[K";
+constexpr char kAnsiReset[] = "\x1b[0m";
 constexpr char kPlainScreenClear[] = "\f";
 constexpr char kPlainRubout[] = "<";
 
@@ -35,13 +39,21 @@ TermCodes BuildTermCodes(bool ansi, const CallerColours& colours) {
                 .lineErase = kAnsiLineErase,
                 .screenClear = kAnsiScreenClear,
                 .rubout = kAnsiRubout,
-                .enterEcho = kLineEnd};
+                .ruboutAtRowEnd = kAnsiRuboutAtRowEnd,
+                .ruboutOverTheWrap = kAnsiRuboutOverTheWrap,
+                .enterEcho = kLineEnd,
+                .reset = kAnsiReset,
+                .eraseEachRow = true};
     }
     return {.colours = {},
             .lineErase = kLineEnd,
             .screenClear = kPlainScreenClear,
             .rubout = kPlainRubout,
-            .enterEcho = "\r"};
+            .ruboutAtRowEnd = kPlainRubout,
+            .ruboutOverTheWrap = kPlainRubout,
+            .enterEcho = "\r",
+            .reset = "",
+            .eraseEachRow = false};
 }
 
 }  // namespace quivex

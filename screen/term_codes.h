@@ -27,7 +27,13 @@ struct TermCodes {
     std::string lineErase;    // blanks the row above and leaves the cursor at its start
     std::string screenClear;  // blanks the screen, the cursor at the top left
     std::string rubout;       // blanks the character left of the cursor and steps back onto it
-    std::string enterEcho;    // what the caller's Enter is echoed as: a new row on both screens
+    // The rubout of the last column just written, the wrap held back; and of the last column of
+    // the row above, from column 1 of a wrapped row. A plain terminal shows its rubout mark.
+    std::string ruboutAtRowEnd;
+    std::string ruboutOverTheWrap;
+    std::string enterEcho;      // what the caller's Enter is echoed as: a new row on both screens
+    std::string reset;          // the terminal's own colours again, after the farewell
+    bool eraseEachRow = false;  // the line erase blanks one row: a wrapped line needs one a row
 
     const std::string& ColourOf(Style style) const;
 };

@@ -63,13 +63,8 @@ void RunPass(const SearchDesk& desk) {
             screens.ShowBlock(Style::kHelp, HelpLines(session.secSearchAllowed));
             return;
         case QueryAction::kTooShort:
-            screens.EraseTypedLine();
-            screens.Beep();
-            return;
         case QueryAction::kSecurityRefused:
-            screens.EraseTypedLine();
-            screens.EraseTypedLine();
-            screens.Beep();
+            screens.RefuseTypedLine();
             return;
         case QueryAction::kNoKey:
             screens.EraseTypedLine();

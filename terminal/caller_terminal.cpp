@@ -8,8 +8,9 @@ std::string CallerTerminal::AskLine(const Question& question) {
         return callerInput.ReadCallerAnswer();
     }
     screens.SetLocalColour(LocalColourOf(Style::kPrompt));
+    screens.StartTypedLine();
     if (question.keyboardPrompt.empty()) {
-        screens.ShowLocal(question.prompt);
+        screens.ShowLocalPrompt(question.prompt);
     }
     return keyboard.ReadLocalLine(question.keyboardPrompt);
 }

@@ -65,31 +65,32 @@ std::string LocalKeyboard::TypedLine() {
             continue;  // the line feed of a carriage return + line feed pair
         }
         if (key == kEnter || key == kLineFeed) {
-            screens_.Local().LineEnd();
+            screens_.Echo('\r');
             return line;
         }
         if (key == kBackspace || key == kDelete) {
             if (!line.empty()) {
                 line.pop_back();
-                screens_.RuboutLocally();
+                screens_.Rubout();
             }
         } else if (key == kEscape) {
             SkipEscapeSequence();
         } else if (key >= ' ') {
             line += static_cast<char>(key);
-            screens_.ShowLocal(line.substr(line.size() - 1));
+            screens_.Echo(line.back());
         }
     }
 }
 
 std::string LocalKeyboard::ReadLocalLine(std::string_view prompt) {
     for (;;) {
-        screens_.ShowLocal(std::string(prompt) + kQuestion);
+        screens_.ShowLocalPrompt(std::string(prompt) + kQuestion);
         const std::string line = TypedLine();
         if (!HasCommaOutsideQuotes(line)) {
             return AsTextField(line);
         }
         screens_.ShowLocalLine(kRedo);
+        screens_.StartTypedLine();
     }
 }
 

@@ -43,13 +43,24 @@ void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
 
 void Screens::ShowPrompt(Style style, std::string_view text) {
     SetLocalColour(LocalColourOf(style));
-    ShowLocal(text);
+    StartTypedLine();
+    ShowLocalPrompt(text);
     Send(shown::Prompt{style, text});
 }
 
 void Screens::EraseTypedLine() {
-    EraseLocalLine();
-    Send(shown::LineErase{});
+    const int rows = typed_.RowsTaken();
+    for (int row = 0; row < rows; ++row) {
+        EraseLocalLine();
+    }
+    Send(shown::LineErase{rows});
+    StartTypedLine();
+}
+
+void Screens::RefuseTypedLine() {
+    Send(shown::Bell{});
+    Beep();
+    EraseTypedLine();
 }
 
 void Screens::ClearScreens() {
@@ -58,11 +69,16 @@ void Screens::ClearScreens() {
 }
 
 void Screens::Rubout() {
-    Send(shown::Rubout{});
+    Send(shown::Rubout{typed_.Rubout()});
     RuboutLocally();
 }
 
 void Screens::Echo(char byte) {
+    if (byte == '\r') {
+        typed_.NewRow();
+    } else {
+        typed_.Write(1);
+    }
     Send(shown::Echo{byte});
     ShowLocal(std::string_view(&byte, 1));
 }
@@ -83,6 +99,11 @@ void Screens::ShowLocal(std::string_view text) {
 
 void Screens::ShowLocalLine(std::string_view text) {
     local_.WriteLine(text);
+}
+
+void Screens::ShowLocalPrompt(std::string_view text) {
+    typed_.Write(text.size());
+    ShowLocal(text);
 }
 
 void Screens::EraseLocalLine() {

@@ -10,6 +10,7 @@
 #include "screen/caller_bytes.h"
 #include "screen/local_screen.h"
 #include "screen/term_codes.h"
+#include "screen/typed_line.h"
 #include "state/session_info.h"
 
 namespace quivex {
@@ -25,7 +26,6 @@ public:
 
     const TermCodes& Codes() const { return codes_; }
     void UseCodes(TermCodes codes) { codes_ = std::move(codes); }
-    LocalScreen& Local() { return local_; }
 
     // Starts both screens on a new row, once, before the first prompt.
     void StartOnNewRows();
@@ -37,12 +37,17 @@ public:
     void ShowUsersLine(Style style, std::string_view text);
     // The first line in the style; the caller's terminal keeps that colour for the others.
     void ShowBlock(Style style, std::span<const char* const> lines);
+    // A prompt, from column 1; the line typed after it is counted from the prompt's first column.
     void ShowPrompt(Style style, std::string_view text);
-    // Blanks the line just typed, which the cursor stands below; what follows takes its row.
+    // Blanks every row the prompt and the line typed after it took, which the cursor stands
+    // below; what follows takes the prompt's row.
     void EraseTypedLine();
+    // A typed line refused: heard on both sides, then erased.
+    void RefuseTypedLine();
     void ClearScreens();
+    // The last byte typed taken back, over the wrap into the row above where it must be.
     void Rubout();
-    // A byte the caller typed, shown back on both screens.
+    // A byte typed, shown back on both screens.
     void Echo(char byte);
 
     // To the caller, each as one send; nothing goes out unless a caller is on the line.
@@ -53,6 +58,9 @@ public:
     void SetLocalColour(int colour);
     void ShowLocal(std::string_view text);
     void ShowLocalLine(std::string_view text);
+    // A prompt starts here, in column 1; ShowLocalPrompt shows the sysop's parts of it.
+    void StartTypedLine() { typed_ = {}; }
+    void ShowLocalPrompt(std::string_view text);
     // Blanks the row above, leaving the cursor in column 1 of it, where an ANSI caller's line
     // erase leaves the caller's cursor: what follows takes that row on both screens.
     void EraseLocalLine();
@@ -68,6 +76,7 @@ private:
     platform::Speaker& speaker_;
     platform::SerialPort& line_;
     TermCodes codes_;
+    TypedLine typed_;
 };
 
 }  // namespace quivex

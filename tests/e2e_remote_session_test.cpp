@@ -29,6 +29,7 @@ struct CallerStyle {
     std::string screenClear;
     std::string rubout;  // what a backspace sends back
     std::string enter;   // what an Enter sends back
+    std::string reset;   // the terminal's own colours, after the farewell
 };
 void PrintTo(const CallerStyle& style, std::ostream* out) {
     *out << style.name;
@@ -42,7 +43,8 @@ const CallerStyle kAnsi{.name = "Ansi",
                         .lineErase = "\x1b[1A\x1b[78D\x1b[K",
                         .screenClear = "\x1b[2J\x1b[H",
                         .rubout = "\x1b[1D \x1b[1D",
-                        .enter = "\r\n"};
+                        .enter = "\r\n",
+                        .reset = "\x1b[0m"};
 const CallerStyle kPlain{.name = "Plain",
                          .ansiLine = "N",
                          .prompt = "",
@@ -51,7 +53,8 @@ const CallerStyle kPlain{.name = "Plain",
                          .lineErase = "\r\n",
                          .screenClear = "\f",
                          .rubout = "<",
-                         .enter = "\r"};
+                         .enter = "\r",
+                         .reset = ""};
 
 // The 23 callers, the fifth out, the seventh deleted, the third with a PC character in the name.
 std::vector<TestUser> BoardUsers() {
@@ -160,6 +163,7 @@ TEST_P(E2eRemoteTranscript, ASearchWithAPagePauseReachesTheCallerByteForByte) {
     expected += style.listing + lines[21] + kLineEnd;
     expected += prompt + "q" + style.enter;
     expected += style.farewell + Farewell(std::string(kQuitFarewell) + kBoardName) + kLineEnd;
+    expected += style.reset;
     EXPECT_TRUE(SameSettings(callerSettingsBefore, caller.Settings())) << "the caller's line";
     EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
 
@@ -184,7 +188,7 @@ TEST_P(E2eRemoteTranscript, ACallerWithNoTimeLeftIsSentTheExpiryFarewellInsteadO
     const std::string message =
         std::string("Your BBS time has expired! Returning to ") + kBoardName;
     EXPECT_TRUE(SameSettings(callerSettingsBefore, caller.Settings())) << "the caller's line";
-    EXPECT_TRUE(SameBytes(kLineEnd + style.farewell + Farewell(message) + kLineEnd,
+    EXPECT_TRUE(SameBytes(kLineEnd + style.farewell + Farewell(message) + kLineEnd + style.reset,
                           caller.ReceivedToEnd()));
     EXPECT_TRUE(ShowsFarewellLine(Screen(), 2, message));
     EXPECT_EQ(Screen().Bells(), 1) << "the beep";
@@ -206,10 +210,12 @@ TEST_P(E2eRemoteTranscript, RefusedInputsAreErasedOnTheCallersScreenBeforeThePro
     ASSERT_EQ(session->WaitForExit(), ExitStatus::Exited(0)) << session->Dump();
 
     std::string expected = kLineEnd;
-    expected += prompt + "ab" + style.enter + style.lineErase;
-    expected += prompt + "#50" + style.enter + style.lineErase + style.lineErase;
+    // Each refusal is heard, then the typed line erased once: the row above stays.
+    expected += prompt + "ab" + style.enter + "\a" + style.lineErase;
+    expected += prompt + "#50" + style.enter + "\a" + style.lineErase;
     expected += prompt + "q" + style.enter;
     expected += style.farewell + Farewell(std::string(kQuitFarewell) + kBoardName) + kLineEnd;
+    expected += style.reset;
     EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
     EXPECT_EQ(Screen().Bells(), 2) << "a beep for each";
 }

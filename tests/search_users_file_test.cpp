@@ -364,7 +364,7 @@ TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {
     EXPECT_TRUE(watched.created.empty());
     const std::string line = "Error! Exiting program!" + std::string(53, ' ');
     ASSERT_FALSE(fake.serial.sends.empty());
-    EXPECT_EQ(fake.serial.sends.back(), "\x1b[35m" + line + "\r\n");
+    EXPECT_EQ(fake.serial.sends.back(), "\x1b[35m" + line + "\r\n\x1b[0m");
     EXPECT_EQ(fake.serial.closeCalls, 1);
     EXPECT_EQ(fake.files.openFiles, 0);
 }

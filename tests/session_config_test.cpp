@@ -277,7 +277,7 @@ TEST_F(ConfigDoorTest, ConfiguredColoursReachAnAnsiCaller) {
     ASSERT_FALSE(fake.serial.sends.empty());
     const std::string farewell =
         "Thanks for using Quivex, Returning to Test Board" + std::string(28, ' ');
-    EXPECT_EQ(fake.serial.sends.back(), "\x1b[1;35m" + farewell + "\r\n");
+    EXPECT_EQ(fake.serial.sends.back(), "\x1b[1;35m" + farewell + "\r\n\x1b[0m");
     EXPECT_EQ(fake.serial.sent.find("\x1b[35m"), std::string::npos);
 }
 

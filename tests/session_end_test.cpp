@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kFarewellColour = 5;
 const std::string kAnsiFarewellColour = "\x1b[35m";
+const std::string kAnsiReset = "\x1b[0m";  // the caller's own colours, after the farewell
 
 std::string Padded(const std::string& message) {
     return message.size() < 76 ? message + std::string(76 - message.size(), ' ') : message;
@@ -71,7 +72,8 @@ protected:
         EXPECT_EQ(fake.console.CursorRow(), row + rows);
         EXPECT_EQ(fake.console.CursorColumn(), 1);
         ASSERT_FALSE(fake.serial.sends.empty());
-        EXPECT_EQ(fake.serial.sends.back(), (ansi ? kAnsiFarewellColour : "") + line + "\r\n");
+        EXPECT_EQ(fake.serial.sends.back(),
+                  (ansi ? kAnsiFarewellColour : "") + line + "\r\n" + (ansi ? kAnsiReset : ""));
         EXPECT_EQ(fake.serial.closeCalls, 1);
         EXPECT_EQ(fake.files.openFiles, 0);
     }
@@ -193,7 +195,8 @@ TEST_P(LongBoardNameTest, TheFarewellIsNeverCut) {
     EXPECT_EQ(Run(), 0);
     const std::string message = "Thanks for using Quivex, Returning to " + values.boardName;
     ExpectFarewellOnBothSides(message, true);
-    EXPECT_EQ(fake.serial.sends.back().size(), 5 + std::max<std::size_t>(message.size(), 76) + 2);
+    EXPECT_EQ(fake.serial.sends.back().size(),
+              5 + std::max<std::size_t>(message.size(), 76) + 2 + kAnsiReset.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongBoardNameTest,
@@ -438,7 +441,8 @@ TEST_P(TimeUpBeforeThePromptTest, EndsWithTheExpiryFarewellAndNoPrompt) {
     RunPromptLoop();
     const std::string line = Padded(kExpired);
     EXPECT_EQ(fake.serial.sends,
-              std::vector<std::string>{(GetParam() ? kAnsiFarewellColour : "") + line + "\r\n"});
+              std::vector<std::string>{(GetParam() ? kAnsiFarewellColour : "") + line + "\r\n" +
+                                       (GetParam() ? kAnsiReset : "")});
     EXPECT_EQ(fake.console.RowText(2), kExpired);
     for (int column = 1; column <= 76; ++column) {
         ASSERT_EQ(fake.console.At(2, column).colour, kFarewellColour) << "column " << column;

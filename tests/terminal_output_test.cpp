@@ -120,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "\x1b[35m", ""},
             OutputCase{"LineErase", [](Screens& screens) { screens.Send(shown::LineErase{}); },
                        "\x1b[1A\x1b[78D\x1b[K", "\r\n"},
+            OutputCase{"LineEraseOfThreeRows",
+                       [](Screens& screens) { screens.Send(shown::LineErase{3}); },
+                       "\x1b[1A\x1b[78D\x1b[K\x1b[1A\x1b[78D\x1b[K\x1b[1A\x1b[78D\x1b[K", "\r\n"},
+            OutputCase{"RuboutAtTheRowEnd",
+                       [](Screens& screens) {
+                           screens.Send(shown::Rubout{RuboutPlace::kAtRowEnd});
+                       },
+                       "\x1b[1D\x1b[1C\x1b[K", "<"},
+            OutputCase{"RuboutOverTheWrap",
+                       [](Screens& screens) {
+                           screens.Send(shown::Rubout{RuboutPlace::kOverTheWrap});
+                       },
+                       "\x1b[1A\x1b[79C\x1b[K", "<"},
+            OutputCase{"Bell", [](Screens& screens) { screens.Send(shown::Bell{}); }, "\a", "\a"},
             OutputCase{"ScreenClear", [](Screens& screens) { screens.Send(shown::ScreenClear{}); },
                        "\x1b[2J\x1b[H", "\f"},
             OutputCase{"Rubout", [](Screens& screens) { screens.Send(shown::Rubout{}); },
@@ -141,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\x1b[36mResult\r\n", "Result\r\n"},
             OutputCase{"ColouredFarewellLine",
                        [](Screens& screens) { screens.Send(shown::Line{Style::kFarewell, "Bye"}); },
-                       "\x1b[35mBye\r\n", "Bye\r\n"},
+                       "\x1b[35mBye\r\n\x1b[0m", "Bye\r\n"},
             OutputCase{"ColouredEmptyLine",
                        [](Screens& screens) { screens.Send(shown::Line{Style::kHelp, ""}); },
                        "\x1b[32m\r\n", "\r\n"},

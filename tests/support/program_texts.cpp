@@ -13,9 +13,12 @@ constexpr int kScreenColumns = TerminalScreen::kColumns;
 constexpr std::size_t kFarewellWidth = 76;
 
 // What the caller's terminal is sent besides texts: colours, line erase, screen clear, bell.
-constexpr std::array<std::string_view, 9> kCallerCodes = {
+constexpr std::array<std::string_view, 12> kCallerCodes = {
     "\x1b[1A\x1b[78D\x1b[K",
     "\x1b[1D \x1b[1D",
+    "\x1b[1D\x1b[1C\x1b[K",
+    "\x1b[1A\x1b[79C\x1b[K",
+    "\x1b[0m",
     "\x1b[37m",
     "\x1b[32m",
     "\x1b[36m",

@@ -144,8 +144,8 @@ void SeventeenLineDropFile(TempBoard& board) {
 
 // ---------------------------------------------------------------------------------------------
 
-TerminalScreen::TerminalScreen(Charset charset) : charset_(charset) {
-    vt_ = vterm_new(kRows, kColumns);
+TerminalScreen::TerminalScreen(Charset charset, int rows) : charset_(charset), rows_(rows) {
+    vt_ = vterm_new(rows_, kColumns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = [] {
@@ -218,7 +218,7 @@ std::string TerminalScreen::RowText(int row) const {
 }
 
 int TerminalScreen::RowWith(std::string_view text) const {
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
         if (RowText(row).find(text) != std::string::npos) {
             return row;
         }
@@ -245,7 +245,7 @@ int TerminalScreen::RowColour(int row) const {
 
 int TerminalScreen::CellsInColour(int colour) const {
     int count = 0;
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
             const ScreenCell cell = Cell(row, column);
             count += cell.written && cell.colour == colour ? 1 : 0;
@@ -262,7 +262,7 @@ std::pair<int, int> TerminalScreen::Cursor() const {
 
 std::vector<std::string> TerminalScreen::NonBlankRows() const {
     std::vector<std::string> rows;
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
         std::string text = RowText(row);
         if (!text.empty()) {
             rows.push_back(std::move(text));
@@ -274,7 +274,7 @@ std::vector<std::string> TerminalScreen::NonBlankRows() const {
 std::string TerminalScreen::Dump() const {
     std::ostringstream out;
     out << "screen (cursor at row " << Cursor().first << ", column " << Cursor().second << "):\n";
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
         const std::string text = RowText(row);
         if (!text.empty()) {
             out << (row < 10 ? " " : "") << row << " |" << text << "|\n";

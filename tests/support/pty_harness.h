@@ -70,13 +70,13 @@ struct ScreenCell {
 // glyph of code page 437 (an ANSI-BBS caller's terminal, which the door writes for).
 enum class Charset { kUtf8, kCp437 };
 
-// An 80x25 terminal that the program's output is fed to.
+// A terminal of 80 columns, 25 rows unless said otherwise, that the program's output is fed to.
 class TerminalScreen {
 public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
 
-    explicit TerminalScreen(Charset charset = Charset::kUtf8);
+    explicit TerminalScreen(Charset charset = Charset::kUtf8, int rows = kRows);
     ~TerminalScreen();
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -108,6 +108,7 @@ private:
     static int OnBell(void* user);
 
     Charset charset_;
+    int rows_;
     ::VTerm* vt_ = nullptr;
     ::VTermScreen* screen_ = nullptr;
     int bells_ = 0;
