@@ -382,9 +382,9 @@ struct InProcessHost {
     DiscardingConsole console;
     quivex::platform::fake::FakeSpeaker speaker;
     quivex::platform::host::LinuxFiles files;
-    quivex::platform::fake::FakeSerial serial{clock};
+    quivex::platform::fake::FakeLine line{clock};
     quivex::platform::fake::FakeEnvironment environment;
-    quivex::platform::Platform platform{clock, console, speaker, files, serial, environment};
+    quivex::platform::Platform platform{clock, console, speaker, files, line, environment};
 };
 
 // A local session on the board, its users file open, as the door has it at its first prompt.

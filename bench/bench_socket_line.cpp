@@ -18,7 +18,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using quivex::platform::host::LinuxLinePort;
+using quivex::platform::CallerLine;
+
+// One of the door's waits at its prompt.
+constexpr int kPromptWaitMs = 100;
 
 double CpuSeconds() {
     rusage usage{};
@@ -46,23 +49,23 @@ std::size_t ReadWhatCame(int caller) {
 }
 
 // The caller reads again while the door waits for a key, which sends what the line holds.
-std::size_t CallerReadsAgain(LinuxLinePort& line, int caller) {
+std::size_t CallerReadsAgain(CallerLine& line, int caller) {
     std::size_t total = 0;
     for (int quiet = 0; quiet < 3;) {
         const std::size_t now = ReadWhatCame(caller);
         quiet = now == 0 ? quiet + 1 : 0;
         total += now;
-        line.SerialCharWaiting();
+        line.WaitForByte(kPromptWaitMs);
     }
     return total;
 }
 
-void IdleWait(LinuxLinePort& line, int seconds) {
+void IdleWait(CallerLine& line, int seconds) {
     const double cpuBefore = CpuSeconds();
     const auto until = Clock::now() + std::chrono::seconds(seconds);
     long polls = 0;
     while (Clock::now() < until) {
-        line.SerialCharWaiting();
+        line.WaitForByte(kPromptWaitMs);
         ++polls;
     }
     const double cpu = CpuSeconds() - cpuBefore;
@@ -71,13 +74,13 @@ void IdleWait(LinuxLinePort& line, int seconds) {
 }
 
 // A listing line of 80 bytes, sent while the caller does not read.
-void StalledSends(LinuxLinePort& line, int caller, int seconds) {
+void StalledSends(CallerLine& line, int caller, int seconds) {
     const std::string listingLine(78, 'x');
     std::vector<double> sendMs;
     const auto until = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < until) {
         const auto start = Clock::now();
-        line.SerialSend(listingLine + "\r\n");
+        line.Send(listingLine + "\r\n");
         sendMs.push_back(Milliseconds(Clock::now() - start));
     }
     std::sort(sendMs.begin(), sendMs.end());
@@ -102,9 +105,7 @@ int main(int argc, char** argv) {
         std::perror("loopback connection");
         return 1;
     }
-    auto line = std::make_unique<quivex::platform::host::LinuxSocketLine>(
-        ends.door, quivex::platform::Telnet::kOn);
-    line->SerialOpen({});
+    auto line = quivex::platform::host::OpenSocketLine(ends.door, quivex::platform::Telnet::kOn);
     ReadWhatCame(ends.caller);  // the telnet offer
 
     IdleWait(*line, seconds);

@@ -43,14 +43,14 @@ Transcript RunSession(std::string dropFile) {
     fake.files.AddFolder("C:\\BBS\\MWORK");
     fake.files.AddFile("QUIVEX.CFG", kConfig);
     fake.files.AddFile(kDropFile, std::move(dropFile));
-    fake.serial.idleStep = kIdleStep;
-    fake.serial.CallerTypes("Q\r");
+    fake.line.idleStep = kIdleStep;
+    fake.line.CallerTypes("Q\r");
     fake.console.Type("Q\r");
     Require(quivex::RunDoor("", fake.platform) == 0);
     Require(fake.files.openFiles == 0);
-    Require(!fake.serial.IsOpen() && fake.serial.closeCalls == fake.serial.openCalls);
+    Require(!fake.line.IsOpen() && fake.line.closeCalls == fake.line.openCalls);
     Require(ShowsAnEnding(fake.console.History()));
-    return {fake.console.History(), fake.serial.sent};
+    return {fake.console.History(), fake.line.sent};
 }
 
 }  // namespace

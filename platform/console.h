@@ -4,6 +4,9 @@
 
 namespace quivex::platform {
 
+inline constexpr int kKeyboardEnded = -1;
+inline constexpr int kKeyboardGone = -2;
+
 // The sysop's terminal at its simplest: cells to paint and keys to read. Where the cursor goes and
 // when a row wraps is decided once, by LocalScreen, for every device.
 class ConsoleDevice {
@@ -18,7 +21,9 @@ public:
     virtual void ShowCursorAt(int row, int column) = 0;
     virtual void Flush() = 0;
 
-    // The next byte typed on the local keyboard, waiting for it; -1 when the keyboard has ended.
+    // The next byte typed on the local keyboard, waiting for it; kKeyboardEnded when its input
+    // has ended, kKeyboardGone when the board hung up or shut the door down (or the terminal
+    // itself went away) while it waited.
     virtual int ReadKey() = 0;
 };
 

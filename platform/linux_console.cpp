@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "platform/linux_signals.h"
-#include "platform/termination.h"
 #include "text/cp437.h"
 
 namespace quivex::platform::host {
@@ -230,7 +229,7 @@ int LinuxConsole::ReadByte() {
     }
     for (;;) {
         if (HangupSignalled()) {
-            throw TerminationRequested{};
+            return kKeyboardGone;
         }
         pollfd keyboard{0, POLLIN, 0};
         const int ready = poll(&keyboard, 1, kKeyWaitMs);
@@ -243,12 +242,12 @@ int LinuxConsole::ReadByte() {
             return byte;
         }
         if (n == 0) {
-            return -1;
+            return kKeyboardEnded;
         }
         if (errno == EINTR || errno == EAGAIN) {
             continue;
         }
-        throw TerminationRequested{};  // the terminal itself has gone
+        return kKeyboardGone;  // the terminal itself has gone
     }
 }
 

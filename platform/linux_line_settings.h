@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/serial_port.h"
+#include "platform/caller_line.h"
 
 #include <termios.h>
 

@@ -27,13 +27,20 @@ constexpr milliseconds kDrainLimit{1000};
 constexpr int kSendFlags = MSG_DONTWAIT | MSG_NOSIGNAL;
 
 // The descriptor's file flags stay as the board set them: each call is non-blocking by itself.
-class SocketConnection : public CallerConnection {
+class SocketLine final : public LinuxLine {
 public:
-    explicit SocketConnection(int fd) : fd_(fd) {}
-    ~SocketConnection() override { SendFor(kDrainLimit); }
+    SocketLine(int fd, Telnet telnet) : LinuxLine(SocketDescription(fd, telnet)), fd_(fd) {}
+    ~SocketLine() override { SocketLine::Close(); }
 
-    SocketConnection(const SocketConnection&) = delete;
-    SocketConnection& operator=(const SocketConnection&) = delete;
+    SocketLine(const SocketLine&) = delete;
+    SocketLine& operator=(const SocketLine&) = delete;
+
+    void Close() override {
+        if (!Closed()) {
+            SendFor(kDrainLimit);
+            MarkClosed();
+        }
+    }
 
 private:
     bool SendWire(std::string_view wire) override {
@@ -53,6 +60,9 @@ private:
         if (!held_.empty() && held_.size() + wire.size() > kHeldLimit) {
             return false;
         }
+        if (held_.empty()) {
+            progress_ = steady_clock::now();
+        }
         held_ += wire;
         return true;
     }
@@ -63,6 +73,7 @@ private:
             const ssize_t n = send(fd_, held_.data(), held_.size(), kSendFlags);
             if (n > 0) {
                 held_.erase(0, static_cast<std::size_t>(n));
+                progress_ = steady_clock::now();
                 continue;
             }
             if (n < 0 && errno == EINTR) {
@@ -70,6 +81,8 @@ private:
             }
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
                 NoteGone();  // EPIPE or ECONNRESET: the caller has gone
+                held_.clear();
+            } else if (Stalled(progress_)) {
                 held_.clear();
             }
             return false;
@@ -90,9 +103,9 @@ private:
     }
 
     // Held bytes go out as room comes, while the door waits for the caller.
-    void WaitForInput() override {
+    void WaitForInput(int ms) override {
         const short events = held_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
-        WaitFor(fd_, events, kLineWaitMs);
+        WaitFor(fd_, events, ms);
         SendWhatFits();
     }
 
@@ -109,21 +122,17 @@ private:
 
     int fd_;
     std::string held_;
+    steady_clock::time_point progress_;  // when the held bytes last moved
 };
 
 }  // namespace
 
-std::unique_ptr<CallerConnection> OpenSocketConnection(int descriptor, Telnet telnet) {
-    auto connection = std::make_unique<SocketConnection>(descriptor);
+std::unique_ptr<LinuxLine> OpenSocketLine(int descriptor, Telnet telnet) {
+    auto line = std::make_unique<SocketLine>(descriptor, telnet);
     if (telnet == Telnet::kOn) {
-        connection->StartTelnet();
+        line->StartTelnet();
     }
-    return connection;
-}
-
-void LinuxSocketLine::SerialOpen(const LineRequest& /*request*/) {
-    SerialClose();
-    Attach(OpenSocketConnection(descriptor_, telnet_), SocketDescription(descriptor_, telnet_));
+    return line;
 }
 
 std::string SocketDescription(int descriptor, Telnet telnet) {

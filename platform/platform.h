@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_services.h"
-#include "platform/serial_port.h"
 #include "platform/speaker.h"
 
 namespace quivex::platform {
@@ -15,7 +15,7 @@ struct Platform {
     ConsoleDevice& console;
     Speaker& speaker;
     FileServices& files;
-    SerialPort& serial;
+    LineOpener& lines;
     Environment& environment;
 };
 

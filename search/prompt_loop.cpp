@@ -7,7 +7,6 @@
 
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
-#include "terminal/call_end.h"
 
 namespace quivex {
 namespace {
@@ -36,50 +35,65 @@ std::vector<const char*> HelpLines(bool secSearchAllowed) {
     return lines;
 }
 
-// The search, timed from the erase of the typed line to the end of the listing.
-void Search(const SearchDesk& desk, std::string_view typed, const SearchQuery& query) {
+// The search, timed from the erase of the typed line to the end of the listing; the end of the
+// call when it came at a page pause.
+std::optional<CallEnd> Search(const SearchDesk& desk, std::string_view typed,
+                              const SearchQuery& query) {
     const double start = desk.clock.SteadySeconds();
     desk.terminal.screens.EraseTypedLine();
-    const ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.log, query);
+    ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.log, query);
+    if (counts.end) {
+        return std::move(counts.end);
+    }
     const double milliseconds = (desk.clock.SteadySeconds() - start) * 1000.0;
     desk.log.Search(typed, counts.recordsRead, counts.usersListed, milliseconds);
+    return std::nullopt;
 }
 
-void RunPass(const SearchDesk& desk) {
+// One pass of the loop; the end of the call when it came.
+std::optional<CallEnd> RunPass(const SearchDesk& desk) {
     const SessionInfo& session = desk.session;
     CallerTerminal& terminal = desk.terminal;
-    terminal.link.PollCarrierEvent();
-    if (std::optional<std::string> farewell = terminal.callerInput.CheckSessionTime()) {
-        throw CallEnds{*farewell};
+    if (std::optional<CallEnd> lost = terminal.CheckCarrier()) {
+        return lost;
+    }
+    if (std::optional<CallEnd> expired = terminal.callerInput.CheckSessionTime()) {
+        return expired;
     }
     Screens& screens = terminal.screens;
     const char* prompt = session.secSearchAllowed ? kLongPrompt : kShortPrompt;
-    const std::string typed = terminal.AskLine({prompt});
+    Answer answer = terminal.AskLine({prompt});
+    if (answer.end) {
+        return std::move(answer.end);
+    }
+    const std::string& typed = answer.text;
     const ParsedInput input = ParseQuery(typed, session.secSearchAllowed);
     switch (input.action) {
         case QueryAction::kQuit:
-            throw CallEnds{kQuitFarewell + session.boardName, EndReason::kQuit};
+            return CallEnd{EndReason::kQuit, kQuitFarewell + session.boardName};
         case QueryAction::kHelp:
             screens.ShowBlock(Style::kHelp, HelpLines(session.secSearchAllowed));
-            return;
+            break;
         case QueryAction::kTooShort:
         case QueryAction::kSecurityRefused:
             screens.RefuseTypedLine();
-            return;
+            break;
         case QueryAction::kNoKey:
             screens.EraseTypedLine();
-            return;
+            break;
         case QueryAction::kSearch:
-            Search(desk, typed, input.query);
-            return;
+            return Search(desk, typed, input.query);
     }
+    return std::nullopt;
 }
 
 }  // namespace
 
-void PromptLoop(const SearchDesk& desk) {
+CallEnd PromptLoop(const SearchDesk& desk) {
     for (;;) {
-        RunPass(desk);
+        if (std::optional<CallEnd> end = RunPass(desk)) {
+            return std::move(*end);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "search/users_file.h"
 #include "state/session_info.h"
+#include "terminal/call_end.h"
 #include "terminal/caller_terminal.h"
 
 namespace quivex {
@@ -17,8 +18,7 @@ struct SearchDesk {
     platform::Clock& clock;  // to time each search for the log
 };
 
-// Asks for one query after another until the call ends (CallEnds or CarrierLost); never
-// returns.
-[[noreturn]] void PromptLoop(const SearchDesk& desk);
+// Asks for one query after another until the call ends; how it ended.
+CallEnd PromptLoop(const SearchDesk& desk);
 
 }  // namespace quivex

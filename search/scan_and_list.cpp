@@ -162,18 +162,24 @@ private:
     std::span<const UserRecord> held_;  // the block's records still to look at, ending with next_
 };
 
-// True when the caller wants no more.
-bool PagePause(CallerTerminal& terminal, SessionLog& log) {
-    const std::string answer = terminal.AskLine({kMorePrompt, kMoreKeyboardPrompt});
-    log.PauseAnswer(answer);
+enum class AfterPause { kGoOn, kStop };
+
+// Whether the caller wants more; the end of the call when it came instead of an answer.
+AfterPause PagePause(CallerTerminal& terminal, SessionLog& log, std::optional<CallEnd>& end) {
+    Answer answer = terminal.AskLine({kMorePrompt, kMoreKeyboardPrompt});
+    if (answer.end) {
+        end = std::move(answer.end);
+        return AfterPause::kStop;
+    }
+    log.PauseAnswer(answer.text);
     Screens& screens = terminal.screens;
-    if (!answer.empty() && UpperCaseByte(answer.front()) == 'N') {
+    if (!answer.text.empty() && UpperCaseByte(answer.text.front()) == 'N') {
         screens.EraseTypedLine();
-        return true;
+        return AfterPause::kStop;
     }
     screens.ClearScreens();
     ShowHeader(screens);
-    return false;
+    return AfterPause::kGoOn;
 }
 
 }  // namespace
@@ -222,7 +228,7 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
         ++counts.usersListed;
         if (++pageLineCounter >= kLinesPerPage) {
             pageLineCounter = 0;
-            if (PagePause(terminal, log)) {
+            if (PagePause(terminal, log, counts.end) == AfterPause::kStop) {
                 break;
             }
         }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "log/session_log.h"
 #include "records/user_record.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
+#include "terminal/call_end.h"
 #include "terminal/caller_terminal.h"
 
 namespace quivex {
@@ -18,6 +20,7 @@ inline constexpr char kColumnHeader[] =
 struct ScanCounts {
     std::int32_t recordsRead = 0;
     std::int32_t usersListed = 0;
+    std::optional<CallEnd> end;  // the call ended at a page pause
 };
 
 // Lists every record that matches, from the last record to the first, pausing every 21 lines;

@@ -18,24 +18,25 @@ std::string DirectoryField(TextReader& file) {
     return directory;
 }
 
-void ReadPortGroup(TextReader& file, SessionInfo& session) {
-    session.useFossil = UpperCased(file.ReadTextField()) == "Y";
-    session.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
-    session.portIrq =
+void ReadPortGroup(TextReader& file, Config& config) {
+    config.useFossil = UpperCased(file.ReadTextField()) == "Y";
+    config.portAddress = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+    config.portIrq =
         static_cast<std::int16_t>(FieldValue(ScanNumber(file.ReadTextField()), NumberWidth::k16));
 }
 
-void ReadFields(TextReader& file, SessionInfo& session, CallerColours& colours) {
-    session.mainDir = DirectoryField(file);
-    session.dropDir = DirectoryField(file);
-    session.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
+void ReadFields(TextReader& file, Config& config) {
+    config.mainDir = DirectoryField(file);
+    config.dropDir = DirectoryField(file);
+    config.secSearchLevel = static_cast<std::int16_t>(file.ReadNumberField(NumberWidth::k16));
     if (!file.AtEndOfFile()) {
-        ReadPortGroup(file, session);
+        ReadPortGroup(file, config);
     }
     if (file.AtEndOfFile()) {
-        colours = kDefaultColours;
+        config.colours = kDefaultColours;
         return;
     }
+    CallerColours& colours = config.colours;
     for (std::string* colour :
          {&colours.prompt, &colours.help, &colours.listing, &colours.farewell}) {
         *colour = file.ReadTextField();
@@ -44,9 +45,11 @@ void ReadFields(TextReader& file, SessionInfo& session, CallerColours& colours) 
 
 }  // namespace
 
-void ReadConfig(platform::FileServices& files, SessionInfo& session, CallerColours& colours) {
+Config ReadConfig(platform::FileServices& files) {
     TextReader file(files.OpenForReading(kConfigFileName));
-    Naming(kConfigFileName, [&] { ReadFields(file, session, colours); });
+    Config config;
+    Naming(kConfigFileName, [&] { ReadFields(file, config); });
+    return config;
 }
 
 }  // namespace quivex

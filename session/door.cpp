@@ -1,8 +1,7 @@
 #include "session/door.h"
 
-#include <functional>
+#include <optional>
 
-#include "platform/termination.h"
 #include "search/prompt_loop.h"
 #include "session/config.h"
 #include "session/drop_file.h"
@@ -15,14 +14,11 @@ namespace quivex {
 namespace {
 
 constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration file!";
-constexpr char kBadPortInformation[] = "Incorrect port Address and IRQ information!";
 constexpr std::int16_t kLocalMinutes = 32000;
 
-// Ends the run before anything is open: shows the message with a line end, nothing else.
-[[noreturn]] void StopAtOnce(Session& session, std::string_view message) {
-    session.endedBy = "stopped: " + std::string(message);
-    session.terminal.screens.ShowLocalLine(message);
-    throw ProgramEnd{};
+// The end of a run before anything is open: the message with a line end, nothing else.
+CallEnd StopAtOnce(std::string message) {
+    return {EndReason::kStopped, std::move(message)};
 }
 
 bool AsksForLocalMode(std::string_view commandTail) {
@@ -30,84 +26,68 @@ bool AsksForLocalMode(std::string_view commandTail) {
 }
 
 void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
-    info.minutesLeft = kLocalMinutes;
-    info.startTime = platform::ClockSeconds(clock);
+    info.clock = {.startTime = platform::ClockSeconds(clock), .minutesLeft = kLocalMinutes};
     info.secSearchAllowed = true;
-    info.ansi = true;
+    info.style.ansi = true;
 }
 
 // QUIVEX_TELNET=on or off; otherwise off where the board speaks telnet with the caller itself,
 // and left to the kind of line everywhere else.
-std::optional<platform::Telnet> TelnetSetting(const SessionInfo& info,
+std::optional<platform::Telnet> TelnetSetting(const SessionValues& caller,
                                               platform::Environment& environment) {
     const std::optional<std::string> setting = environment.Variable("QUIVEX_TELNET");
     if (setting && UpperCased(*setting) == "ON") {
         return platform::Telnet::kOn;
     }
-    if ((setting && UpperCased(*setting) == "OFF") || info.boardSpeaksTelnet) {
+    if ((setting && UpperCased(*setting) == "OFF") || caller.boardSpeaksTelnet) {
         return platform::Telnet::kOff;
     }
     return std::nullopt;
 }
 
-platform::LineRequest RequestOf(const SessionInfo& info, platform::Environment& environment) {
-    return {.port = info.commPort,
-            .irq = info.portIrq,
-            .baud = info.baudRate,
-            .flow = info.flowControl == 2 ? platform::FlowControl::kRtsCts
-                                          : platform::FlowControl::kNone,
-            .driverMode = info.useFossil,
-            .handedOver = info.lineHandle,
-            .telnet = TelnetSetting(info, environment)};
+// The line at the drop file's port, or at the configured port address when there is one.
+platform::LineRequest RequestOf(const Config& config, const SessionValues& caller,
+                                platform::Environment& environment) {
+    return {.port = config.portAddress != 0 ? config.portAddress : caller.commPort,
+            .irq = config.portIrq,
+            .baud = caller.baudRate,
+            .flow = caller.flowControl == 2 ? platform::FlowControl::kRtsCts
+                                            : platform::FlowControl::kNone,
+            .driverMode = config.useFossil,
+            .handedOver = caller.door32Handle,
+            .telnet = TelnetSetting(caller, environment)};
 }
 
-// The caller's line at the drop file's port, or at the configured port address when there is
-// one, and only with its IRQ.
-void OpenCallerLink(Session& session) {
-    SessionInfo& info = session.info;
-    if (info.portAddress != 0) {
-        info.commPort = info.portAddress;
-        if (info.portIrq == 0) {
-            session.terminal.screens.ShowLocalLine(kBadPortInformation);
-            EndSession(session);
-        }
+// The caller's line, and with a configured port address only with its IRQ.
+std::optional<CallEnd> OpenCallerLink(Session& session) {
+    if (session.config.portAddress != 0 && session.config.portIrq == 0) {
+        return CallEnd{EndReason::kLineRefused, {}};
     }
-    session.terminal.link.OpenCallerLink(RequestOf(info, session.host.environment));
+    session.terminal.OpenLine(
+        RequestOf(session.config, session.info.caller, session.host.environment));
+    return std::nullopt;
 }
 
 // The caller's values from the drop file or the local defaults, the session clock, the line.
-void LoadSession(Session& session) {
+std::optional<CallEnd> LoadSession(Session& session) {
     SessionInfo& info = session.info;
     platform::Environment& environment = session.host.environment;
     if (info.localMode) {
         SetLocalDefaults(info, session.host.clock);
         TakeBoardVariable(environment, info);
-        return;
+        return std::nullopt;
     }
     const std::optional<DropFile> dropFile =
-        FindDropFile(session.host.files, environment, info.dropDir);
+        FindDropFile(session.host.files, environment, session.config.dropDir);
     if (!dropFile) {
-        StopAtOnce(session, MissingDropFileText(environment));
+        return StopAtOnce(MissingDropFileText(environment));
     }
-    ReadDropFile(session.host.files, environment, *dropFile, info);
-    info.startTime = platform::ClockSeconds(session.host.clock);
-    if (info.remote) {
-        OpenCallerLink(session);
+    ReadDropFile(session.host.files, environment, *dropFile, session.config.secSearchLevel, info);
+    info.clock.startTime = platform::ClockSeconds(session.host.clock);
+    if (info.style.remote) {
+        return OpenCallerLink(session);
     }
-}
-
-const char* EndReasonText(EndReason reason) {
-    switch (reason) {
-        case EndReason::kQuit:
-            return "quit";
-        case EndReason::kTimeExpired:
-            return "time expired";
-        case EndReason::kInactivity:
-            return "inactivity";
-        case EndReason::kCarrierLost:
-            break;
-    }
-    return "carrier lost";
+    return std::nullopt;
 }
 
 // QUIVEX_LOG names the sysop's log; without it the session keeps none.
@@ -119,41 +99,51 @@ void OpenTheLog(Session& session) {
 
 void LogTheStart(Session& session) {
     const SessionInfo& info = session.info;
+    const SessionValues& caller = info.caller;
     session.log.Start(
         {.dropFile = info.dropFilePath,
          .kind = info.dropFileKind,
-         .node = info.node,
-         .name = info.callerName,
-         .alias = info.callerAlias,
-         .line = info.remote ? session.host.serial.Describe() : "the local keyboard"});
+         .node = caller.node ? std::to_string(*caller.node) : "",
+         .name = caller.callerName,
+         .alias = caller.callerAlias,
+         .line = info.style.remote ? session.terminal.DescribeLine() : "the local keyboard"});
     if (!info.dropFilesPassedOver.empty()) {
         session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);
     }
 }
 
-// The end a call takes when a guard, the caller or the time limit ends it.
-std::function<void()> EndWithFarewell(Session& session, std::string farewell) {
-    return [&session, farewell = std::move(farewell)] {
-        session.info.exitMessage = farewell;
-        EndSession(session);
-    };
+// Start-up and the prompt loop; how the call ended, a failure anywhere being the error exit.
+CallEnd RunTheCall(Session& session, std::string_view commandTail) {
+    try {
+        if (std::optional<CallEnd> stop = StartUp(session, commandTail)) {
+            return std::move(*stop);
+        }
+        return PromptLoop(
+            {session.info, session.terminal, session.users, session.log, session.host.clock});
+    } catch (const std::exception& failure) {
+        return {EndReason::kError, failure.what()};
+    } catch (...) {
+        return {EndReason::kError, {}};
+    }
 }
 
 }  // namespace
 
-void StartUp(Session& session, std::string_view commandTail) {
+std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     session.info.localMode = AsksForLocalMode(commandTail);
     if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
-        StopAtOnce(session, kMissingConfig);
+        return StopAtOnce(kMissingConfig);
     }
-    CallerColours colours;
-    ReadConfig(session.host.files, session.info, colours);
-    LoadSession(session);
+    session.config = ReadConfig(session.host.files);
+    if (std::optional<CallEnd> stop = LoadSession(session)) {
+        return stop;
+    }
     Screens& screens = session.terminal.screens;
-    screens.UseCodes(BuildTermCodes(session.info.ansi, colours));
+    screens.UseCodes(BuildTermCodes(session.info.style.ansi, session.config.colours));
     LogTheStart(session);
-    session.users.OpenUsersFile(session.host.files, session.info.mainDir);
+    session.users.OpenUsersFile(session.host.files, session.config.mainDir);
     screens.StartOnNewRows();
+    return std::nullopt;
 }
 
 int RunDoor(std::string_view commandTail, platform::Platform& host) {
@@ -163,46 +153,8 @@ int RunDoor(std::string_view commandTail, platform::Platform& host) {
 
 int RunDoor(std::string_view commandTail, Session& session) {
     OpenTheLog(session);
-    RunToTheEnd(session, [&session, commandTail] {
-        StartUp(session, commandTail);
-        PromptLoop(
-            {session.info, session.terminal, session.users, session.log, session.host.clock});
-    });
+    EndCall(session, RunTheCall(session, commandTail));
     return 0;
-}
-
-void RunToTheEnd(Session& session, std::function<void()> step) {
-    std::function<void()> next = std::move(step);
-    // Every end, even one met on the way out, unwinds to here and is routed to its way out; the
-    // first reason found is the one the log gives.
-    auto endedBy = [&session](std::string how) {
-        if (session.endedBy.empty()) {
-            session.endedBy = std::move(how);
-        }
-    };
-    for (;;) {
-        try {
-            next();
-        } catch (const ProgramEnd&) {
-            session.log.End(session.endedBy.empty() ? "stopped" : session.endedBy);
-            return;
-        } catch (const CallEnds& end) {
-            endedBy(EndReasonText(end.reason));
-            next = EndWithFarewell(session, end.farewell);
-        } catch (const CarrierLost&) {  // the carrier-lost handler
-            endedBy("carrier lost");
-            next = [&session] { CloseAndExit(session); };
-        } catch (const platform::TerminationRequested&) {
-            endedBy("signal");
-            next = [&session] { CloseAndExit(session); };
-        } catch (const std::exception& failure) {
-            endedBy(std::string("error: ") + failure.what());
-            next = [&session] { EndAfterFailure(session); };
-        } catch (...) {
-            endedBy("error");
-            next = [&session] { EndAfterFailure(session); };
-        }
-    }
 }
 
 }  // namespace quivex

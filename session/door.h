@@ -1,10 +1,11 @@
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
 #include "session/session.h"
+#include "terminal/call_end.h"
 
 namespace quivex {
 
@@ -12,12 +13,9 @@ namespace quivex {
 // Every run makes its session afresh, so it can be called again and again.
 int RunDoor(std::string_view commandTail, platform::Platform& host);
 // Start-up in its order, up to the first prompt: command tail, configuration file, drop file
-// and line, users file, terminal codes.
-void StartUp(Session& session, std::string_view commandTail);
+// and line, users file, terminal codes; the end of the call when start-up stops it.
+std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail);
 // The same run on a session made for it, which the caller may look into afterwards.
 int RunDoor(std::string_view commandTail, Session& session);
-// Runs `step` on the session, then the way out that ends it: the farewell of a call that ends,
-// the silent close of a lost carrier or the board's signal, the error exit of a failure.
-void RunToTheEnd(Session& session, std::function<void()> step);
 
 }  // namespace quivex

@@ -13,22 +13,14 @@ namespace {
 constexpr char kDropFileVariable[] = "QUIVEX_DROPFILE";
 constexpr char kBoardVariable[] = "QUIVEX_BOARD";
 
-void SetCallerValues(const SessionValues& values, SessionInfo& session) {
-    session.securityLevel = values.securityLevel;
-    session.secSearchAllowed = values.securityLevel >= session.secSearchLevel;
-    session.ansi = values.ansi;
-    session.minutesLeft = values.minutesLeft;
-    session.commPort = values.commPort;
-    session.baudRate = values.baudRate;
-    session.remote = values.remote;
+// The drop file's values kept whole, and what the session takes from them.
+void TakeCallerValues(SessionValues values, std::int16_t secSearchLevel, SessionInfo& session) {
+    session.style = {.remote = values.remote, .ansi = values.ansi};
+    session.clock.minutesLeft = values.minutesLeft;
     session.localMode = !values.remote;
-    session.flowControl = values.flowControl;
+    session.secSearchAllowed = values.securityLevel >= secSearchLevel;
     session.boardName = values.boardName.value_or("");
-    session.node = values.node ? std::to_string(*values.node) : "";
-    session.callerName = values.callerName;
-    session.callerAlias = values.callerAlias;
-    session.lineHandle = values.door32Handle;
-    session.boardSpeaksTelnet = values.boardSpeaksTelnet;
+    session.caller = std::move(values);
 }
 
 std::string NamesOfTheSearch() {
@@ -94,10 +86,10 @@ void TakeBoardVariable(platform::Environment& environment, SessionInfo& session)
 }
 
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
-                  const DropFile& dropFile, SessionInfo& session) {
+                  const DropFile& dropFile, std::int16_t secSearchLevel, SessionInfo& session) {
     TextReader file(files.OpenForReading(dropFile.path));
-    SetCallerValues(Naming(dropFile.path, [&] { return ReadDropFileValues(dropFile.kind, file); }),
-                    session);
+    TakeCallerValues(Naming(dropFile.path, [&] { return ReadDropFileValues(dropFile.kind, file); }),
+                     secSearchLevel, session);
     session.dropFilePath = files.HostPathOf(dropFile.path);
     session.dropFileKind = DropFileKindName(dropFile.kind);
     session.dropFilesPassedOver.clear();

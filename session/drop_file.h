@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,9 @@ std::string MissingDropFileText(platform::Environment& environment);
 // QUIVEX_BOARD, when set, as the session's board name, for the farewells.
 void TakeBoardVariable(platform::Environment& environment, SessionInfo& session);
 
-// The caller's values from the drop file into the session; QUIVEX_BOARD, when set, is the
-// board's name whatever the file says.
+// The caller's values from the drop file into the session, security searches allowed from
+// secSearchLevel on; QUIVEX_BOARD, when set, is the board's name whatever the file says.
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
-                  const DropFile& dropFile, SessionInfo& session);
+                  const DropFile& dropFile, std::int16_t secSearchLevel, SessionInfo& session);
 
 }  // namespace quivex

@@ -1,21 +1,16 @@
 #pragma once
 
 #include "session/session.h"
+#include "terminal/call_end.h"
 
 namespace quivex {
 
-// Unwinds the run to its entry once every way out has closed what was open.
-struct ProgramEnd {};
-
 inline constexpr char kErrorFarewell[] = "Error! Exiting program!";
 
-// The farewell line of session.info.exitMessage on both sides, then CloseAndExit.
-[[noreturn]] void EndSession(Session& session);
-// Closes the caller's line and every open file, without a farewell.
-[[noreturn]] void CloseAndExit(Session& session);
-// The way out of every run-time error.
-[[noreturn]] void ErrorExit(Session& session);
-// A failure raised while the session is already ending closes it without another farewell.
-[[noreturn]] void EndAfterFailure(Session& session);
+// The one way out of a call: the farewell line on both screens or the silent close that the end
+// asks for (a farewell only while the line still has its caller), then the line and every open
+// file closed, then the log's last line. A failure met on the way out ends it without another
+// farewell, and the rest of the way out still runs.
+void EndCall(Session& session, const CallEnd& end);
 
 }  // namespace quivex

@@ -1,43 +1,27 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "state/caller_style.h"
+#include "state/session_clock.h"
+#include "state/session_values.h"
+
 namespace quivex {
 
-// The settings and state of the one session this run serves: filled from the configuration file
-// and the drop file at start-up, read by every layer after that.
+// The session's settings and state, from the drop file or the local defaults at start-up, read
+// by every layer after that; the terminal layer sees only its style and the clock.
 struct SessionInfo {
-    std::string mainDir;  // ends in "\"
-    std::string dropDir;  // ends in "\"
-    std::int16_t secSearchLevel = 0;
-    bool useFossil = false;
-    std::int16_t portAddress = 0;
-    std::int16_t portIrq = 0;
-    bool localMode = false;
-    bool remote = false;
-    std::int16_t securityLevel = 0;
-    bool secSearchAllowed = false;
-    bool ansi = false;
-    std::int16_t minutesLeft = 0;
-    std::int16_t commPort = 0;
-    std::int32_t baudRate = 0;
-    std::int16_t flowControl = 0;
-    std::string boardName;
-    float startTime = 0;
-    std::string exitMessage;
-
-    // Where the caller's values came from, and what the log and the choice of line need of them.
+    SessionValues caller;  // the drop file's values as read; none in local mode
     std::string dropFilePath;
     std::string dropFileKind;
     std::vector<std::string> dropFilesPassedOver;  // the other drop files in its folder
-    std::string node;
-    std::string callerName;
-    std::string callerAlias;
-    std::optional<std::int32_t> lineHandle;  // a descriptor the board hands the caller over on
-    bool boardSpeaksTelnet = false;          // and the telnet on it is the board's business
+    CallerStyle style;
+    SessionClock clock;
+    bool localMode = false;
+    bool secSearchAllowed = false;
+    std::string boardName;  // QUIVEX_BOARD, else what the drop file says
+    std::string exitMessage;
 };
 
 }  // namespace quivex

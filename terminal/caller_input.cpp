@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "terminal/call_end.h"
-
 namespace quivex {
 namespace {
 
@@ -18,6 +16,8 @@ constexpr char kEnter = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kNul = '\0';
 constexpr char kBell[] = "\a";
+// How long one pass of the line input waits for a keystroke before its guards look again.
+constexpr int kGuardStepMs = 100;
 constexpr char kTimeWarning[] = "\r\nYour BBS time is about to expire!\r\n";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
@@ -41,11 +41,11 @@ std::int32_t CallerInput::ElapsedSeconds(float start) {
 }
 
 std::int32_t CallerInput::ElapsedMinutes() {
-    return ElapsedSeconds(session_.startTime) / 60;
+    return ElapsedSeconds(call_.startTime) / 60;
 }
 
 std::string CallerInput::ExpiredFarewell() const {
-    return kExpiredFarewell + session_.boardName;
+    return kExpiredFarewell + boardName_;
 }
 
 bool CallerInput::IsRestOfEnter(char byte) {
@@ -54,8 +54,7 @@ bool CallerInput::IsRestOfEnter(char byte) {
     return rest;
 }
 
-void CallerInput::TakeKeystroke(std::string& text) {
-    char byte = static_cast<char>(line_.SerialReadChar());
+void CallerInput::TakeKeystroke(std::string& text, char byte) {
     if (IsRestOfEnter(byte)) {
         return;
     }
@@ -78,7 +77,7 @@ void CallerInput::TakeKeystroke(std::string& text) {
 // One warning per ten-second mark of the session clock; passes within the mark make no expiry
 // test.
 bool CallerInput::AtWarningMark() {
-    const std::int32_t seconds = ElapsedSeconds(session_.startTime);
+    const std::int32_t seconds = ElapsedSeconds(call_.startTime);
     if (seconds % kPacingSeconds != 0) {
         return false;
     }
@@ -93,12 +92,11 @@ bool CallerInput::AtWarningMark() {
 // The time-limit guard of one pass: warnings while the window is open, then the expiry.
 bool CallerInput::TimeLimitReached() {
     const std::int32_t minutes = ElapsedMinutes();
-    const auto windowOpensAt =
-        static_cast<std::int16_t>(session_.minutesLeft - kWarningWindowMinutes);
+    const auto windowOpensAt = static_cast<std::int16_t>(call_.minutesLeft - kWarningWindowMinutes);
     if (minutes < windowOpensAt) {
         return false;
     }
-    return !AtWarningMark() && minutes > session_.minutesLeft;
+    return !AtWarningMark() && minutes > call_.minutesLeft;
 }
 
 // One bell per ten-second mark of the wait from 150 seconds on; lastBellMark is the wait's own.
@@ -115,24 +113,34 @@ bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark)
     return idle > kTimeoutAfter;
 }
 
+std::optional<std::uint8_t> CallerInput::WaitForKeystroke() {
+    platform::CallerLine* line = screens_.Line();
+    return line != nullptr ? line->WaitForByte(kGuardStepMs) : std::nullopt;
+}
+
+platform::LineLoss CallerInput::Loss() {
+    const platform::CallerLine* line = screens_.Line();
+    return line != nullptr ? line->Gone() : platform::LineLoss::kNone;
+}
+
 CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
     const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
     screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
     std::int32_t lastBellMark = -1;
     for (;;) {
-        if (line_.SerialCharWaiting()) {
-            TakeKeystroke(text);
+        if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
+            TakeKeystroke(text, static_cast<char>(*byte));
         }
         if (TimeLimitReached()) {
             text = ExpiredFarewell();
             return Guard::kTimeLimit;
         }
         if (InactivityTimedOut(keyStart, lastBellMark)) {
-            text = screens_.Codes().colours.prompt + kTimeoutFarewell + session_.boardName;
+            text = screens_.Codes().colours.prompt + kTimeoutFarewell + boardName_;
             return Guard::kInactivity;
         }
-        if (line_.SerialCarrierLost()) {
+        if (Loss() != platform::LineLoss::kNone) {
             return Guard::kCarrier;
         }
         if (!text.empty() && text.back() == kEnter) {
@@ -145,28 +153,28 @@ void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
     aborted = ReadGuardedLine(text) != Guard::kNone;
 }
 
-std::string CallerInput::ReadCallerAnswer() {
+Answer CallerInput::ReadCallerAnswer() {
     std::string line;
     switch (ReadGuardedLine(line)) {
         case Guard::kNone:
             line.pop_back();
-            return line;
+            return {line, std::nullopt};
         case Guard::kTimeLimit:
-            throw CallEnds{line, EndReason::kTimeExpired};
+            return {{}, CallEnd{EndReason::kTimeExpired, line}};
         case Guard::kInactivity:
-            throw CallEnds{line, EndReason::kInactivity};
+            return {{}, CallEnd{EndReason::kInactivity, line}};
         case Guard::kCarrier:
             break;
     }
-    throw CallEnds{line, EndReason::kCarrierLost};
+    return {{}, EndOfLoss(Loss(), line)};
 }
 
-std::optional<std::string> CallerInput::CheckSessionTime() {
-    if (ElapsedMinutes() <= session_.minutesLeft) {
+std::optional<CallEnd> CallerInput::CheckSessionTime() {
+    if (ElapsedMinutes() <= call_.minutesLeft) {
         return std::nullopt;
     }
     screens_.Beep();
-    return ExpiredFarewell();
+    return CallEnd{EndReason::kTimeExpired, ExpiredFarewell()};
 }
 
 }  // namespace quivex

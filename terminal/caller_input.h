@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/serial_port.h"
-#include "state/session_info.h"
+#include "state/caller_style.h"
+#include "state/session_clock.h"
+#include "terminal/call_end.h"
 #include "terminal/screens.h"
 
 namespace quivex {
@@ -14,9 +15,10 @@ namespace quivex {
 // The remote caller's line input with its guards: the caller's time, inactivity, the carrier.
 class CallerInput {
 public:
-    CallerInput(const SessionInfo& session, Screens& screens, platform::SerialPort& line,
-                platform::Clock& clock)
-        : session_(session), screens_(screens), line_(line), clock_(clock) {}
+    // boardName is the name the farewells give.
+    CallerInput(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
+                Screens& screens, platform::Clock& clock)
+        : style_(style), call_(call), boardName_(boardName), screens_(screens), clock_(clock) {}
 
     // Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across
     // midnight.
@@ -27,12 +29,11 @@ public:
     // and text holds the farewell (or, for a lost carrier, what was typed so far).
     void ReadCallerLine(std::string& text, bool& aborted);
 
-    // The caller's completed line without its carriage return; a line cut off by a guard throws
-    // CallEnds with the guard's text as the farewell.
-    std::string ReadCallerAnswer();
+    // The caller's completed line without its carriage return, or the end a guard found.
+    Answer ReadCallerAnswer();
 
-    // The farewell, with the beep sounded, once the caller's minutes are used up.
-    std::optional<std::string> CheckSessionTime();
+    // The time's end, with the beep sounded, once the caller's minutes are used up.
+    std::optional<CallEnd> CheckSessionTime();
 
 private:
     // The guard that ended a line input, if one did.
@@ -42,14 +43,17 @@ private:
     std::int32_t ElapsedMinutes();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
-    void TakeKeystroke(std::string& text);
+    void TakeKeystroke(std::string& text, char byte);
+    std::optional<std::uint8_t> WaitForKeystroke();
+    platform::LineLoss Loss();
     bool AtWarningMark();
     bool TimeLimitReached();
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
-    const SessionInfo& session_;
+    const CallerStyle& style_;
+    const SessionClock& call_;
+    const std::string& boardName_;
     Screens& screens_;
-    platform::SerialPort& line_;
     platform::Clock& clock_;
     // The line feed or NUL that a terminal sends after the carriage return of an Enter may
     // arrive after that line has been returned; it still belongs to that Enter.

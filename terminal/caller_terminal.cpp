@@ -2,8 +2,8 @@
 
 namespace quivex {
 
-std::string CallerTerminal::AskLine(const Question& question) {
-    if (session_.remote) {
+Answer CallerTerminal::AskLine(const Question& question) {
+    if (style_.remote) {
         screens.ShowPrompt(Style::kPrompt, question.prompt);
         return callerInput.ReadCallerAnswer();
     }
@@ -13,6 +13,27 @@ std::string CallerTerminal::AskLine(const Question& question) {
         screens.ShowLocalPrompt(question.prompt);
     }
     return keyboard.ReadLocalLine(question.keyboardPrompt);
+}
+
+void CallerTerminal::OpenLine(const platform::LineRequest& request) {
+    screens.Connect(lines_.OpenLine(request));
+}
+
+std::optional<CallEnd> CallerTerminal::CheckCarrier() {
+    const platform::CallerLine* line = screens.Line();
+    return EndOfLoss(line != nullptr ? line->Gone() : platform::LineLoss::kNone);
+}
+
+void CallerTerminal::CloseLine() {
+    if (platform::CallerLine* line = screens.Line()) {
+        screens.Disconnect();  // first, so a failing close is never tried twice
+        line->Close();
+    }
+}
+
+std::string CallerTerminal::DescribeLine() {
+    const platform::CallerLine* line = screens.Line();
+    return line != nullptr ? line->Describe() : "none";
 }
 
 }  // namespace quivex

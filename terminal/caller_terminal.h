@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "state/session_info.h"
+#include "terminal/call_end.h"
 #include "terminal/caller_input.h"
-#include "terminal/caller_link.h"
 #include "terminal/local_input.h"
 #include "terminal/screens.h"
 
@@ -20,27 +19,37 @@ struct Question {
     std::string_view keyboardPrompt{};
 };
 
-// The caller's terminal as the search sees it: both screens, the line with its carrier watch,
-// and one way to ask for a line whether the caller or the sysop answers.
+// The caller's terminal as the search sees it: both screens, the line, and one way to ask for a
+// line whether the caller or the sysop answers.
 class CallerTerminal {
 public:
-    CallerTerminal(const SessionInfo& session, platform::Platform& host)
-        : screens(session, host.console, host.speaker, host.serial),
-          link(host.serial),
-          callerInput(session, screens, host.serial, host.clock),
+    CallerTerminal(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
+                   platform::Platform& host)
+        : screens(style, host.console, host.speaker),
+          callerInput(style, call, boardName, screens, host.clock),
           keyboard(screens, host.console),
-          session_(session) {}
+          style_(style),
+          lines_(host.lines) {}
 
-    // The answer without its line end; a guard that ends the call throws CallEnds.
-    std::string AskLine(const Question& question);
+    // The answer without its line end, or the end of the call a guard or the line found.
+    Answer AskLine(const Question& question);
+
+    // Opens the caller's line, once.
+    void OpenLine(const platform::LineRequest& request);
+    // The carrier check point: the silent end once the line has found its caller gone.
+    std::optional<CallEnd> CheckCarrier();
+    // Gives the line back, when it was opened; a close that fails is never tried again.
+    void CloseLine();
+    // What the line is, for the sysop's log.
+    std::string DescribeLine();
 
     Screens screens;
-    CallerLink link;
     CallerInput callerInput;
     LocalKeyboard keyboard;
 
 private:
-    const SessionInfo& session_;
+    const CallerStyle& style_;
+    platform::LineOpener& lines_;
 };
 
 }  // namespace quivex

@@ -37,28 +37,33 @@ std::string AsTextField(std::string_view line) {
 
 int LocalKeyboard::NextKey() {
     const int key = console_.ReadKey();
-    if (key < 0) {
+    if (key == platform::kKeyboardEnded) {
         throw RunTimeError("the keyboard has ended");
     }
     return key;
 }
 
-// Cursor and function keys send escape sequences; they edit nothing here.
-void LocalKeyboard::SkipEscapeSequence() {
+// Cursor and function keys send escape sequences; they edit nothing here. False when the
+// keyboard went while they were read.
+bool LocalKeyboard::SkipEscapeSequence() {
     const int introducer = NextKey();
     if (introducer != '[' && introducer != 'O') {
-        return;
+        return introducer != platform::kKeyboardGone;
     }
     int key = NextKey();
-    while (key < 0x40 || key > 0x7E) {
+    while ((key < 0x40 || key > 0x7E) && key != platform::kKeyboardGone) {
         key = NextKey();
     }
+    return key != platform::kKeyboardGone;
 }
 
-std::string LocalKeyboard::TypedLine() {
+std::optional<std::string> LocalKeyboard::TypedLine() {
     std::string line;
     for (;;) {
         const int key = NextKey();
+        if (key == platform::kKeyboardGone) {
+            return std::nullopt;
+        }
         const bool enterAfterEnter = key == kLineFeed && lastKeyWasEnter_;
         lastKeyWasEnter_ = key == kEnter;
         if (enterAfterEnter) {
@@ -74,7 +79,9 @@ std::string LocalKeyboard::TypedLine() {
                 screens_.Rubout();
             }
         } else if (key == kEscape) {
-            SkipEscapeSequence();
+            if (!SkipEscapeSequence()) {
+                return std::nullopt;
+            }
         } else if (key >= ' ') {
             line += static_cast<char>(key);
             screens_.Echo(line.back());
@@ -82,12 +89,15 @@ std::string LocalKeyboard::TypedLine() {
     }
 }
 
-std::string LocalKeyboard::ReadLocalLine(std::string_view prompt) {
+Answer LocalKeyboard::ReadLocalLine(std::string_view prompt) {
     for (;;) {
         screens_.ShowLocalPrompt(std::string(prompt) + kQuestion);
-        const std::string line = TypedLine();
-        if (!HasCommaOutsideQuotes(line)) {
-            return AsTextField(line);
+        const std::optional<std::string> line = TypedLine();
+        if (!line) {
+            return {{}, CallEnd{EndReason::kSignal, {}}};
+        }
+        if (!HasCommaOutsideQuotes(*line)) {
+            return {AsTextField(*line), std::nullopt};
         }
         screens_.ShowLocalLine(kRedo);
         screens_.StartTypedLine();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "terminal/call_end.h"
 #include "terminal/screens.h"
 
 namespace quivex {
@@ -15,13 +16,13 @@ public:
         : screens_(screens), console_(console) {}
 
     // A line: the prompt and "? ", the keys echoed, backspace, Enter; the line is taken as one
-    // text field, and a comma outside double quotes asks again.
-    std::string ReadLocalLine(std::string_view prompt);
+    // text field, and a comma outside double quotes asks again. The board's signal ends the call.
+    Answer ReadLocalLine(std::string_view prompt);
 
 private:
     int NextKey();
-    void SkipEscapeSequence();
-    std::string TypedLine();
+    bool SkipEscapeSequence();
+    std::optional<std::string> TypedLine();
 
     Screens& screens_;
     platform::ConsoleDevice& console_;

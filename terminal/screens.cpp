@@ -7,9 +7,9 @@ constexpr std::size_t kEraseWidth = 80;  // the whole row, as ESC[K blanks it to
 
 }  // namespace
 
-Screens::Screens(const SessionInfo& session, platform::ConsoleDevice& console,
-                 platform::Speaker& speaker, platform::SerialPort& line)
-    : session_(session), local_(console), speaker_(speaker), line_(line) {}
+Screens::Screens(const CallerStyle& style, platform::ConsoleDevice& console,
+                 platform::Speaker& speaker)
+    : style_(style), local_(console), speaker_(speaker) {}
 
 void Screens::StartOnNewRows() {
     ShowLocal("\r");
@@ -29,7 +29,7 @@ void Screens::ShowUsersLine(Style style, std::string_view text) {
 }
 
 void Screens::ShowBlock(Style style, std::span<const char* const> lines) {
-    if (session_.remote) {
+    if (style_.remote) {
         Send(shown::Line{style, lines.front()});
         for (const char* line : lines.subspan(1)) {
             Send(shown::NextLine{line});
@@ -84,8 +84,8 @@ void Screens::Echo(char byte) {
 }
 
 void Screens::SendToCaller(std::string_view text) {
-    if (session_.remote) {
-        line_.SerialSend(text);
+    if (style_.remote && line_ != nullptr) {
+        line_->Send(text);
     }
 }
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_line.h"
 #include "platform/console.h"
-#include "platform/serial_port.h"
 #include "platform/speaker.h"
 #include "screen/caller_bytes.h"
 #include "screen/local_screen.h"
 #include "screen/term_codes.h"
 #include "screen/typed_line.h"
-#include "state/session_info.h"
+#include "state/caller_style.h"
 
 namespace quivex {
 
@@ -21,11 +21,14 @@ namespace quivex {
 // sites use; the one-sided operations underneath keep their own names.
 class Screens {
 public:
-    Screens(const SessionInfo& session, platform::ConsoleDevice& console,
-            platform::Speaker& speaker, platform::SerialPort& line);
+    Screens(const CallerStyle& style, platform::ConsoleDevice& console, platform::Speaker& speaker);
 
     const TermCodes& Codes() const { return codes_; }
     void UseCodes(TermCodes codes) { codes_ = std::move(codes); }
+    // The caller's line once it is open, else nullptr.
+    platform::CallerLine* Line() { return line_; }
+    void Connect(platform::CallerLine& line) { line_ = &line; }
+    void Disconnect() { line_ = nullptr; }
 
     // Starts both screens on a new row, once, before the first prompt.
     void StartOnNewRows();
@@ -71,10 +74,10 @@ public:
     void Beep();
 
 private:
-    const SessionInfo& session_;
+    const CallerStyle& style_;
     LocalScreen local_;
     platform::Speaker& speaker_;
-    platform::SerialPort& line_;
+    platform::CallerLine* line_ = nullptr;
     TermCodes codes_;
     TypedLine typed_;
 };

@@ -239,7 +239,7 @@ TEST_F(DosPathsTest, AMissingFolderIsNotMadeForTheUsersFile) {
 class DoorOnDiskTest : public DosPathsTest {
 protected:
     fake::FakePlatform fake;
-    Platform host{fake.clock, fake.console, fake.speaker, files, fake.serial, fake.environment};
+    Platform host{fake.clock, fake.console, fake.speaker, files, fake.line, fake.environment};
 
     int RunIn(const fs::path& folder, std::string_view commandTail) {
         const fs::path before = fs::current_path();

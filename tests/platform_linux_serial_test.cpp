@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "platform/linux_serial_port.h"
+#include "platform/linux_line_open.h"
 #include "platform/linux_signals.h"
 #include "support/line_test_support.h"
 #include "tests/support/terminal_settings.h"
@@ -28,6 +31,7 @@ using quivex::testing::DescribeSettings;
 using quivex::testing::DoorSignalHandling;
 using quivex::testing::EveryByteValue;
 using quivex::testing::kCaseName;
+using quivex::testing::kLineStepMs;
 using quivex::testing::kTakeTries;
 using quivex::testing::Pattern;
 using quivex::testing::ReadUpTo;
@@ -45,9 +49,14 @@ termios SettingsOf(int fd) {
     return settings;
 }
 
-void OpenCom(LinuxSerialPort& line, std::int16_t port, std::int32_t baud = 9600,
-             FlowControl flow = FlowControl::kNone) {
-    line.SerialOpen({.port = port, .baud = baud, .flow = flow});
+std::unique_ptr<LinuxLine> OpenCom(std::int16_t port, std::int32_t baud = 9600,
+                                   FlowControl flow = FlowControl::kNone,
+                                   const std::function<void()>& onStandardIo = {}) {
+    return OpenLinuxLine({.port = port, .baud = baud, .flow = flow}, onStandardIo);
+}
+
+bool Lost(const CallerLine& line) {
+    return line.Gone() != LineLoss::kNone;
 }
 
 // A pseudo-terminal pair: the line is the slave, the test is the caller on the master.
@@ -120,15 +129,15 @@ protected:
     }
 
     PseudoTerminal pty_;
-    LinuxSerialPort line_;
+    std::unique_ptr<LinuxLine> line_;
 };
 
 template <class Case>
 class LinuxSerialTableTest : public LinuxSerialTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_F(LinuxSerialTest, OpenSetsTheLineRaw) {
-    OpenCom(line_, 1);
-    ASSERT_TRUE(line_.IsOpen());
+    line_ = OpenCom(1);
+    ASSERT_NE(line_, nullptr);
     const termios raw = pty_.SlaveSettings();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | BRKINT | PARMRK), 0u);
@@ -147,7 +156,7 @@ struct LineSettingsCase {
 using LinuxSerialSettingsTable = LinuxSerialTableTest<LineSettingsCase>;
 
 TEST_P(LinuxSerialSettingsTable, RateAndFlowControlAreSet) {
-    OpenCom(line_, 1, GetParam().baud, GetParam().flow);
+    line_ = OpenCom(1, GetParam().baud, GetParam().flow);
     const termios settings = pty_.SlaveSettings();
     EXPECT_EQ(cfgetospeed(&settings), GetParam().expectedSpeed);
     EXPECT_EQ(cfgetispeed(&settings), GetParam().expectedSpeed);
@@ -167,26 +176,30 @@ INSTANTIATE_TEST_SUITE_P(
     kCaseName);
 
 TEST_F(LinuxSerialTest, EveryByteValuePassesUnchangedBothWays) {
-    OpenCom(line_, 1);
-    ASSERT_TRUE(line_.IsOpen());
-    EXPECT_FALSE(line_.SerialCharWaiting());
-    EXPECT_FALSE(line_.CarrierEventPending());
+    line_ = OpenCom(1);
+    ASSERT_NE(line_, nullptr);
+    EXPECT_FALSE(line_->WaitForByte(kLineStepMs));
+    EXPECT_FALSE(Lost(*line_));
 
     pty_.CallerSends(EveryByteValue());
-    EXPECT_EQ(TakeFromLine(line_, 256), EveryByteValue());
+    EXPECT_EQ(TakeFromLine(*line_, 256), EveryByteValue());
 
-    line_.SerialSend(EveryByteValue());
+    line_->Send(EveryByteValue());
     EXPECT_EQ(pty_.CallerReceives(256), EveryByteValue());
-    EXPECT_FALSE(line_.CarrierEventPending());
+    EXPECT_FALSE(Lost(*line_));
 }
 
 TEST_F(LinuxSerialTest, FullBufferHoldsTheCallerBackAndLosesNothing) {
-    OpenCom(line_, 1);
+    line_ = OpenCom(1);
     const std::string sent = Pattern(200000);
     std::size_t written = 0;
-    // The line is polled but not read: the caller must be held back, not have bytes dropped.
+    std::string received;
+    // The line is waited on but read far slower than the caller sends: the caller must be held
+    // back, not have bytes dropped.
     for (int pass = 0; pass < 10000; ++pass) {
-        line_.SerialCharWaiting();
+        if (const std::optional<std::uint8_t> byte = line_->WaitForByte(0)) {
+            received += static_cast<char>(*byte);
+        }
         const std::size_t n = pty_.CallerSendsSome(std::string_view(sent).substr(written));
         if (n == 0) {
             break;
@@ -195,11 +208,10 @@ TEST_F(LinuxSerialTest, FullBufferHoldsTheCallerBackAndLosesNothing) {
     }
     EXPECT_LT(written, sent.size());
 
-    std::string received;
     for (int tries = 0; received.size() < sent.size() && tries < kTakeTries;) {
         written += pty_.CallerSendsSome(std::string_view(sent).substr(written));
-        if (line_.SerialCharWaiting()) {
-            received += static_cast<char>(line_.SerialReadChar());
+        if (const std::optional<std::uint8_t> byte = line_->WaitForByte(kLineStepMs)) {
+            received += static_cast<char>(*byte);
         } else {
             ++tries;
         }
@@ -208,50 +220,49 @@ TEST_F(LinuxSerialTest, FullBufferHoldsTheCallerBackAndLosesNothing) {
 }
 
 TEST_F(LinuxSerialTest, LongSendWaitsForRoomAndLosesNothing) {
-    OpenCom(line_, 1);
+    line_ = OpenCom(1);
     const std::string sent = Pattern(300000);
     std::string received;
     std::thread caller([&] { received = pty_.CallerReceives(sent.size()); });
-    line_.SerialSend(sent);
+    line_->Send(sent);
     caller.join();
     EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
-    EXPECT_FALSE(line_.CarrierEventPending());
+    EXPECT_FALSE(Lost(*line_));
 }
 
-enum class Probe { kCharWaiting, kSend, kCarrierLostOnly };
+enum class Probe { kWait, kSend, kNone };
 
 struct HangupCase {
     const char* name;
     Probe probe;
-    bool expectEvent;
+    bool expectLoss;
 };
 
 using LinuxSerialHangupTable = LinuxSerialTableTest<HangupCase>;
 
 TEST_P(LinuxSerialHangupTable, CallerHangingUpIsCarrierLoss) {
-    OpenCom(line_, 1);
+    line_ = OpenCom(1);
     pty_.CallerHangsUp();
     switch (GetParam().probe) {
-        case Probe::kCharWaiting:
-            EXPECT_FALSE(line_.SerialCharWaiting());
+        case Probe::kWait:
+            EXPECT_FALSE(line_->WaitForByte(kLineStepMs));
             break;
         case Probe::kSend:
-            line_.SerialSend("farewell");
+            line_->Send("farewell");
             break;
-        case Probe::kCarrierLostOnly:
+        case Probe::kNone:
             break;
     }
-    // A loss is reported only once a poll or a send has found it.
-    EXPECT_EQ(line_.SerialCarrierLost(), GetParam().probe != Probe::kCarrierLostOnly);
-    EXPECT_EQ(line_.CarrierEventPending(), GetParam().expectEvent);
+    // A loss is reported only once a wait or a send has found it.
+    EXPECT_EQ(line_->Gone(), GetParam().expectLoss ? LineLoss::kHangUp : LineLoss::kNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinuxSerialHangupTable,
-    ::testing::Values(HangupCase{"NoticedWhilePolling", Probe::kCharWaiting, true},
-                      HangupCase{"NoticedWhileSending", Probe::kSend, true},
-                      HangupCase{"NotYetFoundIsNotReported", Probe::kCarrierLostOnly, false}),
-    kCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialHangupTable,
+                         ::testing::Values(HangupCase{"NoticedWhilePolling", Probe::kWait, true},
+                                           HangupCase{"NoticedWhileSending", Probe::kSend, true},
+                                           HangupCase{"NotYetFoundIsNotReported", Probe::kNone,
+                                                      false}),
+                         kCaseName);
 
 struct SignalCase {
     const char* name;
@@ -261,13 +272,13 @@ struct SignalCase {
 using LinuxSerialSignalTable = LinuxSerialTableTest<SignalCase>;
 
 TEST_P(LinuxSerialSignalTable, SignalCountsAsCarrierLossAndStaysLost) {
-    OpenCom(line_, 1);
+    line_ = OpenCom(1);
     DoorSignalHandling handling;
     raise(GetParam().signal);
-    EXPECT_FALSE(line_.SerialCharWaiting());
-    EXPECT_TRUE(line_.CarrierEventPending());
+    EXPECT_FALSE(line_->WaitForByte(kLineStepMs));
+    EXPECT_EQ(line_->Gone(), LineLoss::kSignal);
     ResetHangupSignal();
-    EXPECT_TRUE(line_.SerialCarrierLost());
+    EXPECT_EQ(line_->Gone(), LineLoss::kSignal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialSignalTable,
@@ -288,13 +299,13 @@ TEST_P(LinuxSerialGiveBackTable, CloseGivesTheSettingsBackExactlyAsFound) {
     ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &found), 0);
     const termios before = pty_.SlaveSettings();
 
-    OpenCom(line_, 1, 38400, FlowControl::kRtsCts);
+    line_ = OpenCom(1, 38400, FlowControl::kRtsCts);
     ASSERT_NE(DescribeSettings(pty_.SlaveSettings()), DescribeSettings(before));
-    line_.SerialSend("bye");
+    line_->Send("bye");
     EXPECT_EQ(pty_.CallerReceives(3), "bye");
-    line_.SerialClose();
+    line_->Close();
 
-    EXPECT_FALSE(line_.IsOpen());
+    EXPECT_EQ(line_->Presence(), CallerPresence::kNoLine);
     EXPECT_EQ(DescribeSettings(pty_.SlaveSettings()), DescribeSettings(before));
 }
 
@@ -320,8 +331,8 @@ struct DriverRateCase {
 using LinuxSerialDriverRateTable = LinuxSerialTableTest<DriverRateCase>;
 
 TEST_P(LinuxSerialDriverRateTable, OnlyTheDriverRatesOpen) {
-    line_.SerialOpen({.port = 1, .irq = 5, .baud = GetParam().baud, .driverMode = true});
-    EXPECT_EQ(line_.IsOpen(), GetParam().accepted);
+    line_ = OpenLinuxLine({.port = 1, .irq = 5, .baud = GetParam().baud, .driverMode = true}, {});
+    EXPECT_EQ(line_ != nullptr, GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialDriverRateTable,
@@ -344,14 +355,15 @@ TEST_P(LinuxSerialNotOpenTable, LinkBehavesAsNeverOpened) {
     if (GetParam().com1Missing) {
         setenv(ComVariable(1).c_str(), kMissingDevice, 1);
     }
-    OpenCom(line_, GetParam().port);
-    EXPECT_FALSE(line_.IsOpen());
-    line_.SerialSend("hello");
-    EXPECT_FALSE(line_.SerialCharWaiting());
-    EXPECT_EQ(line_.SerialReadChar(), 0);
-    EXPECT_FALSE(line_.SerialCarrierLost());
-    EXPECT_FALSE(line_.CarrierEventPending());
-    line_.SerialClose();
+    line_ = OpenCom(GetParam().port);
+    EXPECT_EQ(line_, nullptr);
+    // What the door then talks to.
+    NoLine none;
+    none.Send("hello");
+    EXPECT_FALSE(none.WaitForByte(kLineStepMs));
+    EXPECT_FALSE(Lost(none));
+    none.Close();
+    EXPECT_EQ(none.Describe(), "none");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxSerialNotOpenTable,
@@ -370,8 +382,9 @@ using LinuxSerialPortTable = LinuxSerialTableTest<PortCase>;
 
 TEST_P(LinuxSerialPortTable, PortNumberOrStandardAddressChoosesItsComDevice) {
     PointComAtPty(GetParam().com);
-    OpenCom(line_, GetParam().port);
-    line_.SerialSend("ok");
+    line_ = OpenCom(GetParam().port);
+    ASSERT_NE(line_, nullptr);
+    line_->Send("ok");
     EXPECT_EQ(pty_.CallerReceives(2), "ok");
 }
 
@@ -416,20 +429,26 @@ bool SameState(const StandardIoState& a, const StandardIoState& b) {
            a.inputSettings == b.inputSettings;
 }
 
-void OpenStandardIoLine(LinuxSerialPort& line, ChildChecks& checks, const bool& told) {
+std::unique_ptr<LinuxLine> OpenStandardIoLine(ChildChecks& checks) {
     setenv(ComVariable(1).c_str(), "-", 1);
-    OpenCom(line, 1);
-    checks.Expect(line.IsOpen(), "the line is open");
+    bool told = false;
+    std::unique_ptr<LinuxLine> line =
+        OpenCom(1, 9600, FlowControl::kNone, [&told] { told = true; });
+    checks.Expect(line != nullptr, "the line is open");
     checks.Expect(told, "the console was told to move off standard input and output");
+    if (!line) {
+        checks.Finish();
+    }
+    return line;
 }
 
-void CarryBytesBothWays(LinuxSerialPort& line, ChildChecks& checks, int callerSendsOn,
+void CarryBytesBothWays(LinuxLine& line, ChildChecks& checks, int callerSendsOn,
                         int callerReceivesOn) {
     const std::string keys = "in\r\n\x03\x7f\xff";
     WriteAll(callerSendsOn, keys);
     checks.Expect(TakeFromLine(line, keys.size()) == keys, "the caller's bytes arrive");
     const std::string text = std::string("out\n\0\xff", 6);
-    line.SerialSend(text);
+    line.Send(text);
     checks.Expect(ReadUpTo(callerReceivesOn, text.size()) == text, "the caller gets the text");
 }
 
@@ -439,14 +458,12 @@ void CarryBytesBothWays(LinuxSerialPort& line, ChildChecks& checks, int callerSe
     dup2(pty.Slave(), STDOUT_FILENO);
     const StandardIoState found = StandardIoNow();
     {
-        bool told = false;
-        LinuxSerialPort line([&told] { told = true; });
-        OpenStandardIoLine(line, checks, told);
+        const std::unique_ptr<LinuxLine> line = OpenStandardIoLine(checks);
         const termios raw = SettingsOf(STDIN_FILENO);
         checks.Expect((raw.c_lflag & (ICANON | ECHO | ISIG)) == 0, "standard input is raw");
         checks.Expect((raw.c_oflag & OPOST) == 0, "standard output is raw");
-        CarryBytesBothWays(line, checks, pty.Master(), pty.Master());
-        line.SerialClose();
+        CarryBytesBothWays(*line, checks, pty.Master(), pty.Master());
+        line->Close();
     }
     checks.Expect(SameState(StandardIoNow(), found), "standard input and output are as found");
     checks.Finish();
@@ -490,14 +507,12 @@ struct StreamCase {
     const CallerEnd caller = stream.connect();
     const StandardIoState found = StandardIoNow();
     {
-        bool told = false;
-        LinuxSerialPort line([&told] { told = true; });
-        OpenStandardIoLine(line, checks, told);
-        CarryBytesBothWays(line, checks, caller.sendsOn, caller.receivesOn);
+        const std::unique_ptr<LinuxLine> line = OpenStandardIoLine(checks);
+        CarryBytesBothWays(*line, checks, caller.sendsOn, caller.receivesOn);
         stream.hangUp(caller);
-        checks.Expect(!line.SerialCharWaiting() && line.CarrierEventPending(),
+        checks.Expect(!line->WaitForByte(kLineStepMs) && Lost(*line),
                       "the end of the caller's stream is a lost carrier");
-        line.SerialClose();
+        line->Close();
     }
     checks.Expect(SameState(StandardIoNow(), found), "standard input and output are as found");
     checks.Expect(fcntl(STDIN_FILENO, F_GETFD) >= 0 && fcntl(STDOUT_FILENO, F_GETFD) >= 0,

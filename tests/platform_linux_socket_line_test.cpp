@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -20,16 +21,16 @@
 #include <thread>
 
 #include "platform/linux_signals.h"
-#include "platform/termination.h"
 #include "support/line_test_support.h"
 #include "support/telnet_wire.h"
 
 namespace quivex::testing {
 namespace {
 
+using platform::LineLoss;
 using platform::Telnet;
 using platform::host::IsStreamSocket;
-using platform::host::LinuxLinePort;
+using platform::host::LinuxLine;
 using platform::host::ResetHangupSignal;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -75,17 +76,24 @@ const auto kTransportName = [](const auto& info) {
 };
 
 // The line opened on the door's end as the door's start-up opens it.
-std::unique_ptr<LinuxLinePort> OpenLine(const Connection& connection, Telnet telnet) {
-    auto line = std::make_unique<platform::host::LinuxSocketLine>(connection.Door(), telnet);
-    line->SerialOpen({});
-    return line;
+std::unique_ptr<LinuxLine> OpenLine(const Connection& connection, Telnet telnet) {
+    return platform::host::OpenSocketLine(connection.Door(), telnet);
+}
+
+bool Lost(const platform::CallerLine& line) {
+    return line.Gone() != LineLoss::kNone;
+}
+
+// One of the door's waits at its prompt.
+void Wait(platform::CallerLine& line) {
+    line.WaitForByte(kLineStepMs);
 }
 
 // Polls until the line reports the carrier lost; the time that took.
-milliseconds TimeToCarrierLoss(LinuxLinePort& line) {
+milliseconds TimeToCarrierLoss(LinuxLine& line) {
     const auto start = Clock::now();
-    while (!line.CarrierEventPending() && Clock::now() - start < milliseconds(kGiveUpMs)) {
-        line.SerialCharWaiting();
+    while (!Lost(line) && Clock::now() - start < milliseconds(kGiveUpMs)) {
+        Wait(line);
     }
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
@@ -102,16 +110,16 @@ TEST_P(SocketLineTest, EveryByteValuePassesUnchangedBothWaysWithoutTelnet) {
     Connection connection(GetParam());
     ASSERT_TRUE(connection.Ready());
     auto line = OpenLine(connection, Telnet::kOff);
-    ASSERT_TRUE(line->IsOpen());
-    EXPECT_FALSE(line->SerialCharWaiting());
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->WaitForByte(kLineStepMs));
 
     connection.CallerSends(EveryByteValue() + EveryByteValue());
     EXPECT_EQ(TakeFromLine(*line, 512), EveryByteValue() + EveryByteValue());
 
-    line->SerialSend(EveryByteValue());
+    line->Send(EveryByteValue());
     EXPECT_EQ(connection.CallerReceives(256), EveryByteValue());
     EXPECT_EQ(connection.CallerReceivesWhatCame(), "");  // no offer, nothing doubled
-    EXPECT_FALSE(line->CarrierEventPending());
+    EXPECT_FALSE(Lost(*line));
 }
 
 TEST_P(SocketLineTest, DescriptorIsAStreamSocket) {
@@ -134,7 +142,7 @@ protected:
     }
 
     Connection connection_{SocketKind::kLoopbackTcp};
-    std::unique_ptr<LinuxLinePort> line_;
+    std::unique_ptr<LinuxLine> line_;
 };
 
 const std::string kKeysAmongNegotiation = Wire(
@@ -150,7 +158,7 @@ const std::string kAnswers = "\xFF\xFE\x1F\xFF\xFC\x18";  // IAC DONT NAWS, IAC 
 TEST_F(TelnetSocketLineTest, NegotiationAmongKeystrokesNeverReachesTheDoor) {
     connection_.CallerSends(kKeysAmongNegotiation);
     EXPECT_EQ(TakeFromLine(*line_, kKeysTheDoorGets.size()), kKeysTheDoorGets);
-    EXPECT_FALSE(line_->SerialCharWaiting());  // the answers go out while the door waits
+    EXPECT_FALSE(line_->WaitForByte(kLineStepMs));  // the answers go out while the door waits
     EXPECT_EQ(connection_.CallerReceivesWhatCame(), kAnswers);
 }
 
@@ -158,8 +166,8 @@ TEST_F(TelnetSocketLineTest, SequencesArrivingAByteAtATimeAreTakenWhole) {
     std::string keys;
     for (const char byte : kKeysAmongNegotiation) {
         connection_.CallerSends(std::string_view(&byte, 1));
-        while (line_->SerialCharWaiting()) {
-            keys += static_cast<char>(line_->SerialReadChar());
+        while (const std::optional<std::uint8_t> key = line_->WaitForByte(kLineStepMs)) {
+            keys += static_cast<char>(*key);
         }
     }
     EXPECT_EQ(keys, kKeysTheDoorGets);
@@ -167,10 +175,10 @@ TEST_F(TelnetSocketLineTest, SequencesArrivingAByteAtATimeAreTakenWhole) {
 }
 
 TEST_F(TelnetSocketLineTest, DoorTextGoesOutWithFFDoubledAndBareCrAsCrNul) {
-    line_->SerialSend(
+    line_->Send(
         "\xFF"
         "Bj\xF6rk\r\n");
-    line_->SerialSend("typed\r");
+    line_->Send("typed\r");
     EXPECT_EQ(connection_.CallerReceivesWhatCame(), Wire("\xFF\xFF"
                                                          "Bj\xF6rk\r\ntyped\r\0"));
 }
@@ -179,7 +187,7 @@ TEST_F(TelnetSocketLineTest, EveryByteValuePassesBothWaysAsTelnetCarriesIt) {
     connection_.CallerSends(TelnetEncoded(EveryByteValue()));
     EXPECT_EQ(TakeFromLine(*line_, 256), EveryByteValue());
 
-    line_->SerialSend(EveryByteValue());
+    line_->Send(EveryByteValue());
     EXPECT_EQ(connection_.CallerReceivesWhatCame(), TelnetEncoded(EveryByteValue()));
 }
 
@@ -206,20 +214,19 @@ protected:
     }
 
     Connection connection_{GetParam().transport};
-    std::unique_ptr<LinuxLinePort> line_;
+    std::unique_ptr<LinuxLine> line_;
 };
 
 TEST_P(SocketLineHangupTable, WaitSeesTheCarrierLostWithinASecond) {
     EXPECT_LT(TimeToCarrierLoss(*line_), kWithinASecond);
-    EXPECT_FALSE(line_->SerialCharWaiting());
-    EXPECT_TRUE(line_->SerialCarrierLost());
+    EXPECT_FALSE(line_->WaitForByte(kLineStepMs));
+    EXPECT_EQ(line_->Gone(), LineLoss::kHangUp);
 }
 
 TEST_P(SocketLineHangupTable, SendRaisesTheCarrierEvent) {
     std::this_thread::sleep_for(milliseconds(50));  // the hang-up has crossed the connection
-    line_->SerialSend("Smith, John");
-    EXPECT_TRUE(line_->CarrierEventPending());
-    EXPECT_TRUE(line_->SerialCarrierLost());
+    line_->Send("Smith, John");
+    EXPECT_EQ(line_->Gone(), LineLoss::kHangUp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,9 +247,9 @@ TEST(SocketLineCarrierTest, HangUpIsReportedOnlyOnceAPollOrSendHasFoundIt) {
     auto line = OpenLine(connection, Telnet::kOff);
     connection.CallerCloses();
     std::this_thread::sleep_for(milliseconds(50));
-    EXPECT_FALSE(line->SerialCarrierLost());
-    EXPECT_EQ(line->Caller(), platform::host::CallerPresence::kGone);
-    EXPECT_FALSE(line->CarrierEventPending());
+    EXPECT_FALSE(Lost(*line));
+    EXPECT_EQ(line->Presence(), platform::host::CallerPresence::kGone);
+    EXPECT_FALSE(Lost(*line));
 }
 
 // Numbered blocks, so that what reaches the caller shows which sends arrived whole and in order.
@@ -258,7 +265,7 @@ std::string Block(int number) {
 
 // The caller reads again until the line has sent everything, while the door goes on polling the
 // line as a door at its prompt does.
-std::string CallerReadsWhileTheDoorPolls(const Connection& connection, LinuxLinePort& line) {
+std::string CallerReadsWhileTheDoorPolls(const Connection& connection, LinuxLine& line) {
     constexpr int kQuietMs = 500;  // five of the door's polls
     std::atomic<bool> done{false};
     std::string received;
@@ -267,7 +274,7 @@ std::string CallerReadsWhileTheDoorPolls(const Connection& connection, LinuxLine
         done = true;
     });
     while (!done) {
-        line.SerialCharWaiting();
+        Wait(line);
     }
     caller.join();
     return received;
@@ -281,18 +288,18 @@ protected:
     }
 
     Connection connection_{GetParam(), true};
-    std::unique_ptr<LinuxLinePort> line_;
+    std::unique_ptr<LinuxLine> line_;
 };
 
 TEST_P(StalledCallerTest, SendsReturnPromptlyAndTheWaitKeepsPolling) {
     constexpr int kBlocks = 100;  // far more than the socket's buffers and the line's hold
     milliseconds slowest{0};
     for (int number = 0; number < kBlocks; ++number) {
-        slowest = std::max(slowest, TimeOf([&] { line_->SerialSend(Block(number)); }));
+        slowest = std::max(slowest, TimeOf([&] { line_->Send(Block(number)); }));
     }
     EXPECT_LT(slowest, kPromptSend);
-    EXPECT_LT(TimeOf([&] { EXPECT_FALSE(line_->SerialCharWaiting()); }), kPromptSend);
-    EXPECT_FALSE(line_->CarrierEventPending());
+    EXPECT_LT(TimeOf([&] { EXPECT_FALSE(line_->WaitForByte(kLineStepMs)); }), kPromptSend);
+    EXPECT_FALSE(Lost(*line_));
 
     // The caller reads again: whole sends in order, from the first on, and the line still works.
     const std::string received = CallerReadsWhileTheDoorPolls(connection_, *line_);
@@ -307,7 +314,7 @@ TEST_P(StalledCallerTest, SendsReturnPromptlyAndTheWaitKeepsPolling) {
     EXPECT_EQ(received.compare(0, kBlockSize, Block(0)), 0);
     EXPECT_LT(received.size(), std::size_t{kBlocks} * kBlockSize);  // the hold is bounded
 
-    line_->SerialSend("after");
+    line_->Send("after");
     EXPECT_EQ(connection_.CallerReceivesWhatCame(), "after");
 }
 
@@ -315,7 +322,7 @@ TEST_P(StalledCallerTest, HeldBytesAreSentOnLaterCallsWithNothingLost) {
     constexpr int kBlocks = 8;  // more than the socket's buffers, less than the line's hold
     std::string sent;
     for (int number = 0; number < kBlocks; ++number) {
-        line_->SerialSend(Block(number));
+        line_->Send(Block(number));
         sent += Block(number);
     }
     const std::string received = CallerReadsWhileTheDoorPolls(connection_, *line_);
@@ -325,7 +332,7 @@ TEST_P(StalledCallerTest, HeldBytesAreSentOnLaterCallsWithNothingLost) {
 TEST_P(StalledCallerTest, CloseSendsTheHeldFarewellToACallerWhoReadsAgain) {
     std::string sent;
     for (int number = 0; number < 8; ++number) {
-        line_->SerialSend(Block(number));
+        line_->Send(Block(number));
         sent += Block(number);
     }
     std::string received;
@@ -333,7 +340,7 @@ TEST_P(StalledCallerTest, CloseSendsTheHeldFarewellToACallerWhoReadsAgain) {
         std::this_thread::sleep_for(milliseconds(200));
         received = connection_.CallerReceives(sent.size());
     });
-    line_->SerialClose();
+    line_->Close();
     caller.join();
     EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
 }
@@ -345,16 +352,15 @@ INSTANTIATE_TEST_SUITE_P(Transports, StalledCallerTest,
 struct WayOutCase {
     const char* name;
     int foundFlags;
-    void (*wayOut)(std::unique_ptr<LinuxLinePort>&, Connection&);
+    void (*wayOut)(std::unique_ptr<LinuxLine>&, Connection&);
 };
 
-const auto kClosed = [](std::unique_ptr<LinuxLinePort>& line, Connection&) { line->SerialClose(); };
-const auto kDestroyedOpen = [](std::unique_ptr<LinuxLinePort>& line, Connection&) { line.reset(); };
-const auto kClosedAfterHalfClose = [](std::unique_ptr<LinuxLinePort>& line,
-                                      Connection& connection) {
+const auto kClosed = [](std::unique_ptr<LinuxLine>& line, Connection&) { line->Close(); };
+const auto kDestroyedOpen = [](std::unique_ptr<LinuxLine>& line, Connection&) { line.reset(); };
+const auto kClosedAfterHalfClose = [](std::unique_ptr<LinuxLine>& line, Connection& connection) {
     connection.CallerHalfCloses();
     TimeToCarrierLoss(*line);
-    line->SerialClose();
+    line->Close();
 };
 
 class SocketLineGiveBackTable : public ::testing::TestWithParam<WayOutCase> {};
@@ -366,7 +372,7 @@ TEST_P(SocketLineGiveBackTable, DescriptorIsGivenBackAsFoundAndStaysOpen) {
     const int found = fcntl(connection.Door(), F_GETFL);
 
     auto line = OpenLine(connection, Telnet::kOn);
-    line->SerialSend("hello\r\n");
+    line->Send("hello\r\n");
     connection.CallerSends("x");
     TakeFromLine(*line, 1);
     EXPECT_EQ(fcntl(connection.Door(), F_GETFL), found);  // the board shares these flags
@@ -388,9 +394,9 @@ TEST(SocketLineGiveBackTest, BoardKeepsTalkingOnTheDescriptorAfterTheClose) {
     Connection connection(SocketKind::kUnixPair);
     ASSERT_TRUE(connection.Ready());
     auto line = OpenLine(connection, Telnet::kOff);
-    line->SerialSend("door");
-    line->SerialClose();
-    EXPECT_FALSE(line->IsOpen());
+    line->Send("door");
+    line->Close();
+    EXPECT_EQ(line->Presence(), platform::host::CallerPresence::kNoLine);
     WriteAll(connection.Door(), " board");
     EXPECT_EQ(connection.CallerReceives(10), "door board");
 }
@@ -417,25 +423,115 @@ TEST_P(SocketLineSignalTable, SignalWhileWaitingIsACarrierLossThatStays) {
     EXPECT_LT(took, kWithinASecond);
 
     ResetHangupSignal();
-    EXPECT_TRUE(line->SerialCarrierLost());
-    line->SerialSend("farewell");
+    EXPECT_EQ(line->Gone(), LineLoss::kSignal);
+    line->Send("farewell");
     EXPECT_EQ(connection.CallerReceivesWhatCame(), kTelnetOffer);  // nothing after the signal
 }
 
-TEST_P(SocketLineSignalTable, SignalToAClosedLineEndsTheWait) {
-    Connection connection(SocketKind::kUnixPair);
-    ASSERT_TRUE(connection.Ready());
-    auto line = OpenLine(connection, Telnet::kOff);
-    line->SerialClose();
+TEST_P(SocketLineSignalTable, SignalToALineThatCouldNotBeOpenedEndsTheWait) {
+    platform::host::NoLine none;
     DoorSignalHandling handling;
     raise(GetParam().signal);
-    EXPECT_THROW(line->SerialCharWaiting(), platform::TerminationRequested);
+    EXPECT_FALSE(none.WaitForByte(kLineStepMs));
+    EXPECT_EQ(none.Gone(), LineLoss::kSignal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SocketLineSignalTable,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP},
                                            SignalCase{"Terminate", SIGTERM}),
                          kCaseName);
+
+// A caller who streams telnet commands without a byte of text, as fast as the door takes them,
+// until told to stop.
+class TelnetFlood {
+public:
+    TelnetFlood(int caller, std::string opening, std::string repeated)
+        : sender_([this, caller, opening = std::move(opening), repeated = std::move(repeated)] {
+              Send(caller, opening);
+              std::string block;
+              while (block.size() < 8192) {
+                  block += repeated;
+              }
+              while (!stop_) {
+                  Send(caller, block);
+              }
+          }) {}
+    ~TelnetFlood() {
+        stop_ = true;
+        sender_.join();
+    }
+    TelnetFlood(const TelnetFlood&) = delete;
+    TelnetFlood& operator=(const TelnetFlood&) = delete;
+
+private:
+    void Send(int caller, std::string_view bytes) {
+        while (!bytes.empty() && !stop_) {
+            const ssize_t n = send(caller, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+            } else {
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread sender_;
+};
+
+struct FloodCase {
+    const char* name;
+    std::string opening;   // sent once
+    std::string repeated;  // then sent for ever
+};
+
+class SocketLineFloodTable : public ::testing::TestWithParam<FloodCase> {};
+
+// Under the flood each wait still returns in its time, so the door's guards keep running, and a
+// signal ends the line within a second.
+TEST_P(SocketLineFloodTable, WaitsStayShortAndASignalIsSeenWithinASecond) {
+    Connection connection(SocketKind::kLoopbackTcp);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOn);
+    DoorSignalHandling handling;
+    TelnetFlood flood(connection.Caller(), GetParam().opening, GetParam().repeated);
+    milliseconds longestWait{0};
+    const auto start = Clock::now();
+    while (Clock::now() - start < milliseconds(500)) {
+        longestWait = std::max(longestWait, TimeOf([&] { line->WaitForByte(kLineStepMs); }));
+    }
+    EXPECT_LT(longestWait, kWithinASecond) << longestWait.count() << " ms";
+    EXPECT_FALSE(Lost(*line));
+    raise(SIGTERM);
+    const milliseconds toTheEnd = TimeToCarrierLoss(*line);
+    EXPECT_LT(toTheEnd, kWithinASecond) << toTheEnd.count() << " ms";
+    EXPECT_EQ(line->Gone(), LineLoss::kSignal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SocketLineFloodTable,
+    ::testing::Values(FloodCase{"Nop", "", Wire("\xFF\xF1")},
+                      FloodCase{"WillTerminalType", "", Wire("\xFF\xFB\x18")},
+                      FloodCase{"WindowSize", "", Wire("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0")},
+                      FloodCase{"SubnegotiationWithoutItsEnd", Wire("\xFF\xFA\x18"), "A"}),
+    kCaseName);
+
+// A caller who stops reading: once the held bytes have not moved for the stall limit, the caller
+// counts as gone, and the door goes on at once.
+TEST(SocketLineStallTest, ACallerWhoNeverReadsIsGoneAfterTheStallLimit) {
+    Connection connection(SocketKind::kLoopbackTcp, true);
+    ASSERT_TRUE(connection.Ready());
+    auto line = OpenLine(connection, Telnet::kOff);
+    line->LimitStalls(milliseconds(300));
+    const std::string block(4096, 'x');
+    const auto start = Clock::now();
+    while (!Lost(*line) && Clock::now() - start < milliseconds(kGiveUpMs)) {
+        line->Send(block);
+        line->WaitForByte(kLineStepMs);
+    }
+    EXPECT_EQ(line->Gone(), LineLoss::kStalled);
+    EXPECT_LT(Clock::now() - start, kWithinASecond + milliseconds(300));
+}
 
 struct DescriptorCase {
     const char* name;

@@ -227,7 +227,7 @@ TEST_F(ScreenDoorTest, ACallersLineThatFillsThePromptRowIsErasedAfterEnter) {
     WriteDropFile(caller);
     WriteUsers({});
     const std::string typed(20, 'k');
-    fake.serial.CallerTypes(typed + "\rQ\r");
+    fake.line.CallerTypes(typed + "\rQ\r");
     Run();
     for (const std::string& row : ScreenRows()) {
         EXPECT_EQ(row.find(typed), std::string::npos) << row;

@@ -220,11 +220,11 @@ TEST_F(DoorTest, ARemoteAnswerStartingWithABlankGoesOn) {
     values.securityLevel = "100";
     WriteDropFile(values);
     WriteUsers(std::vector<TestUser>(22, TestUser{"SAME NAME", "", "", "", 10}));
-    fake.serial.CallerTypes("#10\r n\rQ\r");
+    fake.line.CallerTypes("#10\r n\rQ\r");
     Run();
     std::size_t listed = 0;
-    for (auto at = fake.serial.sent.find("SAME NAME"); at != std::string::npos;
-         at = fake.serial.sent.find("SAME NAME", at + 1)) {
+    for (auto at = fake.line.sent.find("SAME NAME"); at != std::string::npos;
+         at = fake.line.sent.find("SAME NAME", at + 1)) {
         ++listed;
     }
     EXPECT_EQ(listed, 22u);
@@ -239,9 +239,9 @@ TEST_F(DoorTest, ARecordsControlBytesReachTheCallerAsDots) {
     WriteUsers({{"MALLORY", bomb,
                  "\xe1"
                  "BERLIN"}});  // CP437 letters pass unchanged
-    fake.serial.CallerTypes("mallory\rQ\r");
+    fake.line.CallerTypes("mallory\rQ\r");
     Run();
-    const std::string& sent = fake.serial.sent;
+    const std::string& sent = fake.line.sent;
     EXPECT_EQ(sent.find("\x1b]0;"), std::string::npos);
     EXPECT_EQ(sent.find('\x07'), std::string::npos);
     EXPECT_NE(sent.find(".[2J.]0;owned..      \xe1"

@@ -297,7 +297,7 @@ class UsersFileDoorTest : public DoorTest {
 protected:
     WatchedFiles watched{fake.files};
     platform::Platform host{fake.clock, fake.console, fake.speaker,
-                            watched,    fake.serial,  fake.environment};
+                            watched,    fake.line,    fake.environment};
 
     int RunWatched(std::string_view commandTail) { return RunOn(host, commandTail); }
 };
@@ -320,9 +320,9 @@ TEST_F(UsersFileDoorTest, AnExistingUsersFileIsLeftAsItWas) {
     const std::string users =
         UsersFileBytes({TestUser{"BOBBY SMITH", "BOB", "DALLAS"}, TestUser{"ALICE"}}) + "tail";
     fake.files.AddFile(kUsersPath, users);
-    fake.serial.CallerTypes("BOBBY\rQ\r");
+    fake.line.CallerTypes("BOBBY\rQ\r");
     EXPECT_EQ(RunWatched(""), 0);
-    EXPECT_NE(fake.serial.sent.find("BOBBY SMITH"), std::string::npos);
+    EXPECT_NE(fake.line.sent.find("BOBBY SMITH"), std::string::npos);
     EXPECT_TRUE(watched.created.empty());
     EXPECT_EQ(fake.files.Contents(kUsersPath), users);
     EXPECT_EQ(fake.files.openFiles, 0);
@@ -357,15 +357,15 @@ TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {
     WriteConfig({"C:\\OTHER", "C:\\BBS\\DROP", "100"});
     fake.files.AddFolder("C:\\OTHER");
     WriteDropFile();
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(RunWatched(""), 0);
     EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
     EXPECT_FALSE(fake.files.Exists("C:\\OTHER\\MWORK\\USERS.DAT"));
     EXPECT_TRUE(watched.created.empty());
     const std::string line = "Error! Exiting program!" + std::string(53, ' ');
-    ASSERT_FALSE(fake.serial.sends.empty());
-    EXPECT_EQ(fake.serial.sends.back(), "\x1b[35m" + line + "\r\n\x1b[0m");
-    EXPECT_EQ(fake.serial.closeCalls, 1);
+    ASSERT_FALSE(fake.line.sends.empty());
+    EXPECT_EQ(fake.line.sends.back(), "\x1b[35m" + line + "\r\n\x1b[0m");
+    EXPECT_EQ(fake.line.closeCalls, 1);
     EXPECT_EQ(fake.files.openFiles, 0);
 }
 

@@ -49,10 +49,9 @@ void PrintTo(const ConfigCase& c, std::ostream* os) {
 class ConfigFileTest : public ::testing::TestWithParam<ConfigCase> {
 protected:
     platform::fake::FakePlatform fake;
-    SessionInfo info;
-    CallerColours colours;
+    Config config;
 
-    void ReadConfig() { quivex::ReadConfig(fake.files, info, colours); }
+    void ReadConfig() { config = quivex::ReadConfig(fake.files); }
 };
 
 TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
@@ -65,16 +64,16 @@ TEST_P(ConfigFileTest, FillsTheSettingsOrRefusesTheFile) {
     }
     ReadConfig();
     const Settings& want = *c.settings;
-    EXPECT_EQ(info.mainDir, want.mainDir);
-    EXPECT_EQ(info.dropDir, want.dropDir);
-    EXPECT_EQ(info.secSearchLevel, want.secSearchLevel);
-    EXPECT_EQ(info.useFossil, want.useFossil);
-    EXPECT_EQ(info.portAddress, want.portAddress);
-    EXPECT_EQ(info.portIrq, want.portIrq);
-    EXPECT_EQ(colours.prompt, want.colours[0]);
-    EXPECT_EQ(colours.help, want.colours[1]);
-    EXPECT_EQ(colours.listing, want.colours[2]);
-    EXPECT_EQ(colours.farewell, want.colours[3]);
+    EXPECT_EQ(config.mainDir, want.mainDir);
+    EXPECT_EQ(config.dropDir, want.dropDir);
+    EXPECT_EQ(config.secSearchLevel, want.secSearchLevel);
+    EXPECT_EQ(config.useFossil, want.useFossil);
+    EXPECT_EQ(config.portAddress, want.portAddress);
+    EXPECT_EQ(config.portIrq, want.portIrq);
+    EXPECT_EQ(config.colours.prompt, want.colours[0]);
+    EXPECT_EQ(config.colours.help, want.colours[1]);
+    EXPECT_EQ(config.colours.listing, want.colours[2]);
+    EXPECT_EQ(config.colours.farewell, want.colours[3]);
     EXPECT_EQ(fake.files.openFiles, 0) << "the file is closed";
 }
 
@@ -178,9 +177,9 @@ protected:
         }
         EXPECT_EQ(fake.console.CursorRow(), 2);
         EXPECT_EQ(fake.console.CursorColumn(), 1);
-        EXPECT_EQ(fake.serial.openCalls, 0);
-        EXPECT_EQ(fake.serial.closeCalls, 0);
-        EXPECT_TRUE(fake.serial.sends.empty());
+        EXPECT_EQ(fake.line.openCalls, 0);
+        EXPECT_EQ(fake.line.closeCalls, 0);
+        EXPECT_TRUE(fake.line.sends.empty());
         EXPECT_EQ(fake.files.openFiles, 0);
         EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT"));
     }
@@ -188,15 +187,15 @@ protected:
 
 TEST_F(ConfigDoorTest, WithoutTheFileOnlyItsMessageIsShown) {
     WriteDropFile();
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     fake.console.Type("Q\r");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(ScreenRows(),
               std::vector<std::string>{"I can not find the QUIVEX.CFG, Configuration file!"});
     EXPECT_EQ(fake.console.CursorRow(), 2);
     EXPECT_EQ(fake.console.CursorColumn(), 1);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_TRUE(fake.serial.sends.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_TRUE(fake.line.sends.empty());
     EXPECT_EQ(fake.files.openFiles, 0);
     EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT")) << "the users file is not opened";
 }
@@ -212,7 +211,7 @@ TEST_F(ConfigDoorTest, AFolderOfThatNameIsNotTheFile) {
 TEST_F(ConfigDoorTest, SevenFieldsEndThroughTheErrorExitWithNothingSent) {
     WriteConfig({"C:\\BBS", "C:\\BBS\\DROP", "100", "N", "0", "0", "\x1b[37m"});
     WriteDropFile();
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
     ExpectErrorExitBeforeAnythingOpened();
 }
@@ -243,13 +242,13 @@ TEST_P(CommandLineTest, TheLocalSwitchStandsAnywhereInEitherCase) {
     fake.console.Type("Q\r");
     EXPECT_EQ(Run(GetParam().commandTail), 0);
     EXPECT_EQ(Info().localMode, GetParam().local);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_TRUE(fake.serial.sends.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_TRUE(fake.line.sends.empty());
     const std::vector<std::string> rows = ScreenRows();
     ASSERT_FALSE(rows.empty());
     if (GetParam().local) {
         EXPECT_EQ(rows.back(), "Thanks for using Quivex, Returning to");
-        EXPECT_EQ(Info().minutesLeft, 32000);
+        EXPECT_EQ(Info().clock.minutesLeft, 32000);
     } else {
         EXPECT_EQ(rows, std::vector<std::string>{kNoDropFile});
     }
@@ -272,13 +271,13 @@ TEST_F(ConfigDoorTest, ConfiguredColoursReachAnAnsiCaller) {
                  "\x1b[1;36m", "\x1b[1;35m"});
     WriteDropFile();
     WriteUsers({});
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
-    ASSERT_FALSE(fake.serial.sends.empty());
+    ASSERT_FALSE(fake.line.sends.empty());
     const std::string farewell =
         "Thanks for using Quivex, Returning to Test Board" + std::string(28, ' ');
-    EXPECT_EQ(fake.serial.sends.back(), "\x1b[1;35m" + farewell + "\r\n\x1b[0m");
-    EXPECT_EQ(fake.serial.sent.find("\x1b[35m"), std::string::npos);
+    EXPECT_EQ(fake.line.sends.back(), "\x1b[1;35m" + farewell + "\r\n\x1b[0m");
+    EXPECT_EQ(fake.line.sent.find("\x1b[35m"), std::string::npos);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         DoorTest::SetUp();
         WriteStandardConfig();
-        fake.serial.CallerTypes("Q\r");
+        fake.line.CallerTypes("Q\r");
     }
     void Write(const std::string& dosPath, const std::vector<std::string>& lines) {
         fake.files.AddFile(dosPath, DosLines(lines));
@@ -48,9 +48,9 @@ TEST_F(DropFileChoiceTest, TheFirstFileOfTheSearchOrderIsTakenWhateverItsCase) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Info().dropFileKind, "DOOR32.SYS");
     EXPECT_EQ(Info().boardName, "Door Board");
-    EXPECT_EQ(Info().securityLevel, 30);
-    EXPECT_EQ(Info().minutesLeft, 546);
-    EXPECT_EQ(Info().callerAlias, "ann");
+    EXPECT_EQ(Info().caller.securityLevel, 30);
+    EXPECT_EQ(Info().clock.minutesLeft, 546);
+    EXPECT_EQ(Info().caller.callerAlias, "ann");
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Door Board");
 }
 
@@ -68,8 +68,8 @@ TEST_F(DropFileChoiceTest, TheEnvironmentNamesTheFileAndItsKindByItsName) {
     fake.environment.variables["QUIVEX_DROPFILE"] = "C:\\NODE2\\chain.TXT";
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Info().dropFileKind, "CHAIN.TXT");
-    EXPECT_EQ(Info().securityLevel, 40);
-    EXPECT_EQ(Info().minutesLeft, 59);
+    EXPECT_EQ(Info().caller.securityLevel, 40);
+    EXPECT_EQ(Info().clock.minutesLeft, 59);
     EXPECT_EQ(Info().boardName, "Chain Board");
 }
 
@@ -114,7 +114,7 @@ protected:
     void SetUp() override {
         DoorTest::SetUp();
         WriteStandardConfig();
-        fake.serial.CallerTypes("Q\r");
+        fake.line.CallerTypes("Q\r");
         fake.environment.variables["QUIVEX_LOG"] = "quivex.log";
     }
     void Leave(const LeftFile& file) {
@@ -215,7 +215,7 @@ TEST_P(MissingDropFileTest, StopsNamingWhatItLookedFor) {
     }
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(ScreenRows(), std::vector<std::string>{GetParam().shown});
-    EXPECT_EQ(fake.serial.openCalls, 0);
+    EXPECT_EQ(fake.line.openCalls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingDropFileTest,

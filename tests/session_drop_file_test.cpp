@@ -20,7 +20,7 @@ class DropFileTest : public DoorTest, public ::testing::WithParamInterface<DropC
 protected:
     // Ends the session from whichever side reads it.
     void QuitFromBothSides() {
-        fake.serial.CallerTypes("Q\r");
+        fake.line.CallerTypes("Q\r");
         fake.console.Type("Q\r");
     }
 };
@@ -37,13 +37,13 @@ TEST_P(DropFileTest, FillsTheCallersSession) {
     WriteDropFile(c.values);
     QuitFromBothSides();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(Info().remote, c.remote);
+    EXPECT_EQ(Info().style.remote, c.remote);
     EXPECT_EQ(Info().localMode, !c.remote);
-    EXPECT_EQ(Info().ansi, c.ansi);
-    EXPECT_EQ(Info().flowControl, c.flowControl);
-    EXPECT_EQ(Info().baudRate, c.baudRate);
+    EXPECT_EQ(Info().style.ansi, c.ansi);
+    EXPECT_EQ(Info().caller.flowControl, c.flowControl);
+    EXPECT_EQ(Info().caller.baudRate, c.baudRate);
     EXPECT_EQ(Info().secSearchAllowed, c.secSearchAllowed);
-    EXPECT_EQ(fake.serial.openCalls, c.remote ? 1 : 0);
+    EXPECT_EQ(fake.line.openCalls, c.remote ? 1 : 0);
     EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Test Board");
 }
 
@@ -73,10 +73,10 @@ TEST_F(DoorTest, ADropFileWithLineFeedsAloneReadsLineByLine) {
     std::string text = DropFileText({});
     std::erase(text, '\r');
     fake.files.AddFile("C:\\BBS\\DROP\\TRIBBS.SYS", text);
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     Run();
-    EXPECT_TRUE(Info().remote);
-    EXPECT_EQ(Info().minutesLeft, 60);
+    EXPECT_TRUE(Info().style.remote);
+    EXPECT_EQ(Info().clock.minutesLeft, 60);
     EXPECT_EQ(Info().boardName, "Test Board");
 }
 
@@ -86,13 +86,13 @@ TEST_F(DoorTest, ANumberLineFollowedByAWordShiftsEveryLaterLine) {
     values.minutesLeft = "30 minutes";
     WriteDropFile(values);
     Run();
-    EXPECT_EQ(Info().minutesLeft, 30);
-    EXPECT_EQ(Info().commPort, 0);      // line 11's "X" read as the port
-    EXPECT_EQ(Info().baudRate, 38400);  // port line read as rate 1, then line 13 as 38400
-    EXPECT_EQ(Info().flowControl, 0);   // "0" read as the flow line
+    EXPECT_EQ(Info().clock.minutesLeft, 30);
+    EXPECT_EQ(Info().caller.commPort, 0);      // line 11's "X" read as the port
+    EXPECT_EQ(Info().caller.baudRate, 38400);  // port line read as rate 1, then line 13 as 38400
+    EXPECT_EQ(Info().caller.flowControl, 0);   // "0" read as the flow line
     EXPECT_EQ(Info().boardName, "X");
     // Port 0: nothing arrives, and the inactivity guard ends the call.
-    EXPECT_EQ(fake.serial.opened.port, 0);
+    EXPECT_EQ(fake.line.opened.port, 0);
     EXPECT_NE(Info().exitMessage.find("Keyboard input timeout!"), std::string::npos);
 }
 
@@ -104,8 +104,8 @@ TEST_F(DoorTest, SeventeenLinesEndThroughTheErrorExitLocallyOnly) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' '));
     EXPECT_EQ(fake.console.At(1, 1).colour, 5);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_EQ(fake.serial.closeCalls, 0);
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_EQ(fake.line.closeCalls, 0);
 }
 
 TEST_F(DoorTest, ALevelOutOfRangeEndsThroughTheErrorExit) {
@@ -129,13 +129,13 @@ TEST_F(DoorTest, LocalSwitchNeedsNoDropFile) {
     WriteStandardConfig();
     fake.console.Type("q\r");
     EXPECT_EQ(RunLocal(), 0);
-    EXPECT_EQ(Info().minutesLeft, 32000);
-    EXPECT_TRUE(Info().ansi);
+    EXPECT_EQ(Info().clock.minutesLeft, 32000);
+    EXPECT_TRUE(Info().style.ansi);
     EXPECT_TRUE(Info().secSearchAllowed);
-    EXPECT_FALSE(Info().remote);
+    EXPECT_FALSE(Info().style.remote);
     const std::string farewell = "Thanks for using Quivex, Returning to " + std::string(38, ' ');
     EXPECT_EQ(fake.console.History().substr(fake.console.History().rfind('\n') + 1), farewell);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 // The sysop names the board for a local session as for a drop file that names none.

@@ -12,7 +12,6 @@
 #include "session/session_end.h"
 #include "state/session_info.h"
 #include "support/door_fixture.h"
-#include "terminal/caller_link.h"
 #include "terminal/screens.h"
 #include "tests/support/fake_platform.h"
 #include "text/run_time_error.h"
@@ -71,10 +70,10 @@ protected:
         const int rows = (static_cast<int>(line.size()) + 79) / 80;
         EXPECT_EQ(fake.console.CursorRow(), row + rows);
         EXPECT_EQ(fake.console.CursorColumn(), 1);
-        ASSERT_FALSE(fake.serial.sends.empty());
-        EXPECT_EQ(fake.serial.sends.back(),
+        ASSERT_FALSE(fake.line.sends.empty());
+        EXPECT_EQ(fake.line.sends.back(),
                   (ansi ? kAnsiFarewellColour : "") + line + "\r\n" + (ansi ? kAnsiReset : ""));
-        EXPECT_EQ(fake.serial.closeCalls, 1);
+        EXPECT_EQ(fake.line.closeCalls, 1);
         EXPECT_EQ(fake.files.openFiles, 0);
     }
 };
@@ -104,7 +103,7 @@ TEST_P(SessionEndPathTest, ShowsAndSendsTheFarewellLine) {
     } else {
         WriteUsers({TestUser{"ALICE"}});
     }
-    fake.serial.CallerTypes(c.typed);
+    fake.line.CallerTypes(c.typed);
     EXPECT_EQ(Run(), 0);
     ExpectFarewellOnBothSides(ansi ? c.ansiMessage : c.plainMessage, ansi);
 }
@@ -158,9 +157,9 @@ TEST_F(SessionEndTest, QuitInALocalSessionIsShownAndNotSent) {
     EXPECT_EQ(RunLocal(), 0);
     EXPECT_EQ(LocalFarewell(), Padded("Thanks for using Quivex, Returning to "));
     EXPECT_EQ(fake.console.At(FarewellRow(), 1).glyph, 'T');
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_EQ(fake.serial.closeCalls, 0);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_EQ(fake.line.closeCalls, 0);
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 TEST_F(SessionEndTest, AnErrorBeforeTheLineIsOpenIsShownLocallyOnly) {
@@ -171,9 +170,9 @@ TEST_F(SessionEndTest, AnErrorBeforeTheLineIsOpenIsShownLocallyOnly) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(LocalFarewell(), Padded("Error! Exiting program!"));
     EXPECT_EQ(FarewellRow(), 1);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_EQ(fake.serial.closeCalls, 0);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_EQ(fake.line.closeCalls, 0);
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 struct BoardNameCase {
@@ -191,11 +190,11 @@ TEST_P(LongBoardNameTest, TheFarewellIsNeverCut) {
         values.boardName += static_cast<char>('A' + i % 26);
     }
     StartRemote(true, values);
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
     const std::string message = "Thanks for using Quivex, Returning to " + values.boardName;
     ExpectFarewellOnBothSides(message, true);
-    EXPECT_EQ(fake.serial.sends.back().size(),
+    EXPECT_EQ(fake.line.sends.back().size(),
               5 + std::max<std::size_t>(message.size(), 76) + 2 + kAnsiReset.size());
 }
 
@@ -218,7 +217,7 @@ class MissingIrqTest : public SessionEndTest, public ::testing::WithParamInterfa
 TEST_P(MissingIrqTest, RefusesThePortAndShowsABlankFarewell) {
     WriteConfig({"C:\\BBS", "C:\\BBS\\DROP", "100", "N", GetParam().port, GetParam().irq});
     WriteDropFile();
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(fake.console.RowText(1), "Incorrect port Address and IRQ information!");
     EXPECT_EQ(fake.console.At(1, 1).colour, 7);
@@ -226,9 +225,9 @@ TEST_P(MissingIrqTest, RefusesThePortAndShowsABlankFarewell) {
     EXPECT_EQ(FarewellRow(), 2);
     EXPECT_EQ(fake.console.RowText(2), "");
     EXPECT_EQ(fake.console.CursorRow(), 3);
-    EXPECT_EQ(fake.serial.openCalls, 0);
-    EXPECT_EQ(fake.serial.closeCalls, 0);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_EQ(fake.line.openCalls, 0);
+    EXPECT_EQ(fake.line.closeCalls, 0);
+    EXPECT_TRUE(fake.line.sent.empty());
     EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT")) << "the session ended first";
     EXPECT_EQ(fake.files.openFiles, 0);
 }
@@ -244,10 +243,10 @@ TEST_F(SessionEndTest, APortAddressWithItsIrqOpensTheLine) {
     WriteConfig({"C:\\BBS", "C:\\BBS\\DROP", "100", "N", "&H3F8", "4"});
     WriteDropFile();
     WriteUsers({});
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(fake.serial.opened.port, 0x3F8);
-    EXPECT_EQ(fake.serial.opened.irq, 4);
+    EXPECT_EQ(fake.line.opened.port, 0x3F8);
+    EXPECT_EQ(fake.line.opened.irq, 4);
     ExpectFarewellOnBothSides("Thanks for using Quivex, Returning to Test Board", true);
 }
 
@@ -269,11 +268,11 @@ void PrintTo(const CarrierCase& c, std::ostream* os) {
 // What a session that ended without a farewell must not have shown or sent.
 void ExpectNoFarewell(const platform::fake::FakePlatform& fake, const std::string& shown) {
     EXPECT_EQ(shown, "");
-    EXPECT_EQ(fake.serial.sent.find("Returning to"), std::string::npos);
-    EXPECT_EQ(fake.serial.sent.find("Exiting"), std::string::npos);
+    EXPECT_EQ(fake.line.sent.find("Returning to"), std::string::npos);
+    EXPECT_EQ(fake.line.sent.find("Exiting"), std::string::npos);
     EXPECT_EQ(fake.console.History().find("Returning to"), std::string::npos);
     EXPECT_EQ(fake.console.History().find("Exiting"), std::string::npos);
-    EXPECT_EQ(fake.serial.closeCalls, 1);
+    EXPECT_EQ(fake.line.closeCalls, 1);
     EXPECT_EQ(fake.files.openFiles, 0);
 }
 
@@ -284,9 +283,9 @@ TEST_P(CarrierLostTest, EndsWithoutAnyFarewell) {
     WriteUsers({TestUser{"ALICE"}});
     const double start = fake.clock.Seconds();
     for (const Keys& keys : GetParam().typed) {
-        fake.serial.CallerTypes(keys.bytes, start + keys.after);
+        fake.line.CallerTypes(keys.bytes, start + keys.after);
     }
-    fake.serial.HangUpAt(start + GetParam().hangUpAfter);
+    fake.line.HangUpAt(start + GetParam().hangUpAfter);
     EXPECT_EQ(Run(), 0);
     ExpectNoFarewell(fake, LocalFarewell());
 }
@@ -300,19 +299,22 @@ INSTANTIATE_TEST_SUITE_P(Moments, CarrierLostTest,
                                            CarrierCase{"AfterTheTimeWarnings", {}, 170}),
                          [](const auto& param) { return std::string(param.param.label); });
 
-// The door's serial component, failing or hanging up on request.
-class ScriptedSerial : public platform::SerialPort {
+// The door's line, failing or hanging up on request.
+class ScriptedLine : public platform::CallerLine, public platform::LineOpener {
 public:
-    explicit ScriptedSerial(platform::fake::FakeSerial& line) : line_(line) {}
+    explicit ScriptedLine(platform::fake::FakeLine& line) : line_(line) {}
 
     std::string failSendsHolding;     // a send holding this text fails
     std::string hangUpAtSendHolding;  // the caller hangs up as this text is sent
     int closeFailures = 0;            // so many closes fail before one succeeds
     int closeAttempts = 0;
 
-    void SerialOpen(const platform::LineRequest& request) override { line_.SerialOpen(request); }
+    platform::CallerLine& OpenLine(const platform::LineRequest& request) override {
+        line_.OpenLine(request);
+        return *this;
+    }
     std::string Describe() const override { return line_.Describe(); }
-    void SerialSend(std::string_view bytes) override {
+    void Send(std::string_view bytes) override {
         if (!failSendsHolding.empty() && bytes.find(failSendsHolding) != std::string_view::npos) {
             throw RunTimeError("the line failed");
         }
@@ -320,29 +322,27 @@ public:
             bytes.find(hangUpAtSendHolding) != std::string_view::npos) {
             line_.HangUpNow();
         }
-        line_.SerialSend(bytes);
+        line_.Send(bytes);
     }
-    bool SerialCharWaiting() override { return line_.SerialCharWaiting(); }
-    std::uint8_t SerialReadChar() override { return line_.SerialReadChar(); }
-    bool SerialCarrierLost() override { return line_.SerialCarrierLost(); }
-    void SerialClose() override {
+    std::optional<std::uint8_t> WaitForByte(int waitMs) override {
+        return line_.WaitForByte(waitMs);
+    }
+    platform::LineLoss Gone() const override { return line_.Gone(); }
+    void Close() override {
         ++closeAttempts;
         if (closeAttempts <= closeFailures) {
             throw RunTimeError("the port would not close");
         }
-        line_.SerialClose();
+        line_.Close();
     }
-    bool IsOpen() const override { return line_.IsOpen(); }
-    bool CarrierEventPending() const override { return line_.CarrierEventPending(); }
-    void ClearCarrierEvent() override { line_.ClearCarrierEvent(); }
 
 private:
-    platform::fake::FakeSerial& line_;
+    platform::fake::FakeLine& line_;
 };
 
 class ScriptedLineTest : public SessionEndTest {
 protected:
-    ScriptedSerial line{fake.serial};
+    ScriptedLine line{fake.line};
     platform::Platform host{fake.clock, fake.console, fake.speaker,
                             fake.files, line,         fake.environment};
 
@@ -361,21 +361,21 @@ protected:
 TEST_F(ScriptedLineTest, AFailedFarewellSendClosesWithoutASecondFarewell) {
     StartRemote(true);
     WriteUsers({});
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     line.failSendsHolding = "Returning to";
     EXPECT_EQ(RunFailing(), 0);
     EXPECT_EQ(LocalFarewell(), Padded("Thanks for using Quivex, Returning to Test Board"));
     EXPECT_EQ(TimesShown("Thanks for using Quivex"), 1);
     EXPECT_EQ(TimesShown("Error! Exiting program!"), 0);
     EXPECT_EQ(line.closeAttempts, 1);
-    EXPECT_EQ(fake.serial.closeCalls, 1);
+    EXPECT_EQ(fake.line.closeCalls, 1);
     EXPECT_EQ(fake.files.openFiles, 0);
 }
 
 TEST_F(ScriptedLineTest, AFailedCloseIsNotTriedAgain) {
     StartRemote(true);
     WriteUsers({});
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     line.closeFailures = 3;
     EXPECT_EQ(RunFailing(), 0);
     EXPECT_EQ(TimesShown("Thanks for using Quivex"), 1);
@@ -387,7 +387,7 @@ TEST_F(ScriptedLineTest, AFailedCloseIsNotTriedAgain) {
 TEST_F(ScriptedLineTest, AFailureInTheErrorExitEndsItQuietly) {
     StartRemote(false);
     WriteBrokenUsers();
-    fake.serial.CallerTypes("BOBBY\r");
+    fake.line.CallerTypes("BOBBY\r");
     line.failSendsHolding = "Exiting program";
     EXPECT_EQ(RunFailing(), 0);
     EXPECT_EQ(LocalFarewell(), Padded("Error! Exiting program!"));
@@ -399,7 +399,7 @@ TEST_F(ScriptedLineTest, AFailureInTheErrorExitEndsItQuietly) {
 TEST_F(ScriptedLineTest, ARunTimeErrorAfterTheCarrierWentShowsNoFarewell) {
     StartRemote(true);
     WriteBrokenUsers();
-    fake.serial.CallerTypes("BOBBY\r");
+    fake.line.CallerTypes("BOBBY\r");
     line.hangUpAtSendHolding = "Name";  // the column header, just before the failing record
     EXPECT_EQ(RunFailing(), 0);
     ExpectNoFarewell(fake, LocalFarewell());
@@ -413,25 +413,22 @@ protected:
     Screens& screens = session.terminal.screens;
 
     void StartSession(std::int16_t minutesLeft) {
-        session.info.remote = true;
-        session.info.ansi = GetParam();
+        session.info.style.remote = true;
+        session.info.style.ansi = GetParam();
         session.info.secSearchAllowed = true;
-        session.info.minutesLeft = minutesLeft;
-        session.info.commPort = 1;
-        session.info.baudRate = 38400;
+        session.info.clock.minutesLeft = minutesLeft;
         session.info.boardName = "Test Board";
-        session.info.startTime = platform::ClockSeconds(fake.clock);
-        session.terminal.link.OpenCallerLink({.port = 1, .baud = 38400});
+        session.info.clock.startTime = platform::ClockSeconds(fake.clock);
+        session.terminal.OpenLine({.port = 1, .baud = 38400});
         screens.UseCodes(
             BuildTermCodes(GetParam(), {"\x1b[37m", "\x1b[32m", "\x1b[36m", "\x1b[35m"}));
         screens.StartOnNewRows();
-        fake.serial.sends.clear();
-        fake.serial.sent.clear();
+        fake.line.sends.clear();
+        fake.line.sent.clear();
     }
     void RunPromptLoop() {
-        RunToTheEnd(session, [this] {
-            PromptLoop({session.info, session.terminal, session.users, session.log, fake.clock});
-        });
+        EndCall(session, PromptLoop({session.info, session.terminal, session.users, session.log,
+                                     fake.clock}));
     }
 };
 
@@ -440,7 +437,7 @@ TEST_P(TimeUpBeforeThePromptTest, EndsWithTheExpiryFarewellAndNoPrompt) {
     fake.clock.Advance(3 * 60 + 1);
     RunPromptLoop();
     const std::string line = Padded(kExpired);
-    EXPECT_EQ(fake.serial.sends,
+    EXPECT_EQ(fake.line.sends,
               std::vector<std::string>{(GetParam() ? kAnsiFarewellColour : "") + line + "\r\n" +
                                        (GetParam() ? kAnsiReset : "")});
     EXPECT_EQ(fake.console.RowText(2), kExpired);
@@ -450,14 +447,14 @@ TEST_P(TimeUpBeforeThePromptTest, EndsWithTheExpiryFarewellAndNoPrompt) {
     EXPECT_EQ(fake.console.RowText(3), "");
     EXPECT_EQ(fake.console.History().find("Enter ["), std::string::npos);
     EXPECT_EQ(fake.speaker.beeps, 1);
-    EXPECT_FALSE(fake.serial.IsOpen());
-    EXPECT_EQ(fake.serial.closeCalls, 1);
+    EXPECT_FALSE(fake.line.IsOpen());
+    EXPECT_EQ(fake.line.closeCalls, 1);
 }
 
 TEST_P(TimeUpBeforeThePromptTest, TheLastMinuteStillShowsThePrompt) {
     StartSession(2);
     fake.clock.Advance(2 * 60 + 20);  // two whole minutes used: not yet more than the limit
-    fake.serial.CallerTypes("Q\r");
+    fake.line.CallerTypes("Q\r");
     RunPromptLoop();
     EXPECT_NE(fake.console.History().find("Enter ["), std::string::npos);
     EXPECT_EQ(session.info.exitMessage, kQuit);

@@ -23,16 +23,17 @@ protected:
     Screens& screens = session.terminal.screens;
 
     void StartSession(bool ansi, std::int16_t minutesLeft, std::string board = "Test Board") {
-        session.info.remote = true;
-        session.info.ansi = ansi;
-        session.info.minutesLeft = minutesLeft;
+        session.info.style.remote = true;
+        session.info.style.ansi = ansi;
+        session.info.clock.minutesLeft = minutesLeft;
         session.info.boardName = std::move(board);
-        session.info.startTime = platform::ClockSeconds(fake.clock);
-        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
+        session.info.clock.startTime = platform::ClockSeconds(fake.clock);
+        session.terminal.OpenLine(
+            {.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
         screens.UseCodes(BuildTermCodes(ansi, {"\x1b[37m", "\x1b[32m", "\x1b[33m", "\x1b[35m"}));
         screens.StartOnNewRows();
-        fake.serial.sent.clear();
-        fake.serial.sends.clear();
+        fake.line.sent.clear();
+        fake.line.sends.clear();
     }
 
     struct Result {
@@ -59,11 +60,11 @@ class CallerEchoTest : public CallerInputTest, public ::testing::WithParamInterf
 TEST_P(CallerEchoTest, EchoesEveryByteAndAppliesBackspace) {
     const EchoCase& c = GetParam();
     StartSession(c.ansi, 60);
-    fake.serial.CallerTypes(c.typed);
+    fake.line.CallerTypes(c.typed);
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, c.returned);
-    EXPECT_EQ(fake.serial.sent, c.echoed);
+    EXPECT_EQ(fake.line.sent, c.echoed);
 }
 
 const std::string kAnsiRubout = "\x1b[1D \x1b[1D";
@@ -99,14 +100,14 @@ class CallerEnterTest : public CallerInputTest, public ::testing::WithParamInter
 TEST_P(CallerEnterTest, EachWayOfSendingEnterEndsOneLine) {
     const std::string& enter = GetParam().enter;
     StartSession(true, 60);
-    fake.serial.CallerTypes("ab" + enter + "q" + enter);
+    fake.line.CallerTypes("ab" + enter + "q" + enter);
     EXPECT_EQ(ReadLine().text, "ab\r");
     EXPECT_EQ(ReadLine().text, "q\r");
-    EXPECT_EQ(fake.serial.sent, "ab\r\nq\r\n");
+    EXPECT_EQ(fake.line.sent, "ab\r\nq\r\n");
 
-    fake.serial.CallerTypes(enter.substr(0, 1));
+    fake.line.CallerTypes(enter.substr(0, 1));
     EXPECT_EQ(ReadLine().text, "\r");
-    fake.serial.CallerTypes(enter.substr(1) + "n\r");
+    fake.line.CallerTypes(enter.substr(1) + "n\r");
     EXPECT_EQ(ReadLine().text, "n\r");
 }
 
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, CallerEnterTest,
 
 TEST_F(CallerInputTest, OnlyTheFirstByteAfterTheCarriageReturnBelongsToTheEnter) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("a\r\n\nb\r");
+    fake.line.CallerTypes("a\r\n\nb\r");
     EXPECT_EQ(ReadLine().text, "a\r");
     EXPECT_EQ(ReadLine().text, "\r") << "a second line feed is an Enter of its own";
     EXPECT_EQ(ReadLine().text, "b\r");
@@ -127,33 +128,33 @@ TEST_F(CallerInputTest, OnlyTheFirstByteAfterTheCarriageReturnBelongsToTheEnter)
 
 TEST_F(CallerInputTest, RuboutOnTheLocalScreenBlanksTheLastColumn) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("abc\b\r");
+    fake.line.CallerTypes("abc\b\r");
     ReadLine();
     EXPECT_EQ(fake.console.RowText(2), "ab");
 }
 
 TEST_F(CallerInputTest, WarnsInTheTimeWindowAndMakesNoExpiryTestWhileWarning) {
     StartSession(true, 30);  // the window is open from the start
-    fake.serial.idleStep = 0.25;
-    fake.serial.CallerTypes("x\r", fake.clock.Seconds() + 1.0);
+    fake.line.idleStep = 0.25;
+    fake.line.CallerTypes("x\r", fake.clock.Seconds() + 1.0);
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "x\r");
     // Several passes fall in the first half-second, which rounds to the mark 0: one warning.
-    EXPECT_EQ(fake.serial.sent, "\a\r\nYour BBS time is about to expire!\r\nx\r\n");
+    EXPECT_EQ(fake.line.sent, "\a\r\nYour BBS time is about to expire!\r\nx\r\n");
 }
 
 TEST_F(CallerInputTest, WarnsOncePerTenSecondMark) {
     StartSession(true, 30);
-    fake.serial.idleStep = 0.05;
-    fake.serial.CallerTypes("x\r", fake.clock.Seconds() + 42.0);
+    fake.line.idleStep = 0.05;
+    fake.line.CallerTypes("x\r", fake.clock.Seconds() + 42.0);
     ReadLine();
     const std::string warning = "\a\r\nYour BBS time is about to expire!\r\n";
     std::string expected;
     for (int mark = 0; mark <= 40; mark += 10) {
         expected += warning;
     }
-    EXPECT_EQ(fake.serial.sent, expected + "x\r\n");
+    EXPECT_EQ(fake.line.sent, expected + "x\r\n");
 }
 
 TEST_F(CallerInputTest, ExpiresWhenTheLimitIsPassed) {
@@ -178,7 +179,7 @@ class InactivityTest : public CallerInputTest, public ::testing::WithParamInterf
 
 TEST_P(InactivityTest, RingsAfter150SecondsAndTimesOutAfter180) {
     StartSession(GetParam().ansi, 60);
-    fake.serial.idleStep = 0.25;
+    fake.line.idleStep = 0.25;
     const double start = fake.clock.Seconds();
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
@@ -188,7 +189,7 @@ TEST_P(InactivityTest, RingsAfter150SecondsAndTimesOutAfter180) {
     EXPECT_GT(ended, 180.0);
     EXPECT_LE(ended, 180.5);
     // One bell at each of the marks 150, 160, 170 and 180, the last just before the time-out.
-    EXPECT_EQ(fake.serial.sent, "\a\a\a\a");
+    EXPECT_EQ(fake.line.sent, "\a\a\a\a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InactivityTest,
@@ -198,18 +199,18 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InactivityTest,
 
 TEST_F(CallerInputTest, CarrierLossReturnsWhatWasTyped) {
     StartSession(true, 60);
-    fake.serial.CallerTypes("smi");
-    fake.serial.HangUpAt(fake.clock.Seconds() + 2);
+    fake.line.CallerTypes("smi");
+    fake.line.HangUpAt(fake.clock.Seconds() + 2);
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.text, "smi");
-    EXPECT_TRUE(fake.serial.CarrierEventPending());
+    EXPECT_EQ(fake.line.Gone(), platform::LineLoss::kHangUp);
 }
 
 TEST_F(CallerInputTest, ALineCompletedWhenAGuardFiresIsDiscarded) {
     StartSession(true, 60);
-    fake.serial.idleStep = 0.25;
-    fake.serial.CallerTypes("abc\r", fake.clock.Seconds() + 180.25);
+    fake.line.idleStep = 0.25;
+    fake.line.CallerTypes("abc\r", fake.clock.Seconds() + 180.25);
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.text, "\x1b[37mKeyboard input timeout! Returning to Test Board");
@@ -218,11 +219,11 @@ TEST_F(CallerInputTest, ALineCompletedWhenAGuardFiresIsDiscarded) {
 TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     fake.clock.Set(23, 59, 30);
     StartSession(true, 60);
-    fake.serial.CallerTypes("late\r", fake.clock.Seconds() + 60);  // arrives at 00:00:30
+    fake.line.CallerTypes("late\r", fake.clock.Seconds() + 60);  // arrives at 00:00:30
     const Result result = ReadLine();
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.text, "late\r");
-    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.startTime), 60);
+    EXPECT_EQ(session.terminal.callerInput.ElapsedSeconds(session.info.clock.startTime), 60);
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 
@@ -232,8 +233,10 @@ TEST_F(CallerInputTest, SessionTimeIsUsedUpOnlyPastTheLimit) {
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
     fake.clock.Advance(0.2);  // rounds to 180 s: minute 3
-    EXPECT_EQ(session.terminal.callerInput.CheckSessionTime(),
-              "Your BBS time has expired! Returning to Test Board");
+    const std::optional<CallEnd> end = session.terminal.callerInput.CheckSessionTime();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->reason, EndReason::kTimeExpired);
+    EXPECT_EQ(end->text, "Your BBS time has expired! Returning to Test Board");
     EXPECT_EQ(fake.speaker.beeps, 1);
 }
 

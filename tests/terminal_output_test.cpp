@@ -42,22 +42,23 @@ protected:
 
     void StartSession(Caller caller, const CallerColours& colours = kDefaultColours) {
         session.info = SessionInfo{};
-        session.info.remote = caller != Caller::kLocal;
+        session.info.style.remote = caller != Caller::kLocal;
         session.info.localMode = caller == Caller::kLocal;
-        session.info.ansi = caller != Caller::kPlain;
+        session.info.style.ansi = caller != Caller::kPlain;
         // Open even for a local session: only the session's own flag may keep bytes off the line.
-        fake.serial.SerialOpen({.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
-        screens.UseCodes(BuildTermCodes(session.info.ansi, colours));
+        session.terminal.OpenLine(
+            {.port = 1, .baud = 38400, .flow = platform::FlowControl::kRtsCts});
+        screens.UseCodes(BuildTermCodes(session.info.style.ansi, colours));
         screens.StartOnNewRows();
     }
     void ForgetWhatWasSent() {
-        fake.serial.sent.clear();
-        fake.serial.sends.clear();
+        fake.line.sent.clear();
+        fake.line.sends.clear();
     }
     // The sends that carried bytes.
     std::vector<std::string> Sends() const {
         std::vector<std::string> sends;
-        for (const std::string& send : fake.serial.sends) {
+        for (const std::string& send : fake.line.sends) {
             if (!send.empty()) {
                 sends.push_back(send);
             }
@@ -91,14 +92,14 @@ TEST_P(OutputOperationTest, SendsTheBytesOfTheCallersTerminalAsOneSend) {
     const std::string expected = caller == Caller::kAnsi    ? c.ansi
                                  : caller == Caller::kPlain ? c.plain
                                                             : "";
-    EXPECT_EQ(fake.serial.sent, expected);
+    EXPECT_EQ(fake.line.sent, expected);
     if (expected.empty()) {
         EXPECT_TRUE(Sends().empty());
     } else {
         EXPECT_EQ(Sends(), std::vector<std::string>{expected});
     }
     if (caller != Caller::kAnsi) {
-        EXPECT_EQ(fake.serial.sent.find('\x1b'), std::string::npos);
+        EXPECT_EQ(fake.line.sent.find('\x1b'), std::string::npos);
     }
 }
 
@@ -235,18 +236,18 @@ TEST_F(TermOutputTest, APlainCallerGetsNoColoursWhateverTheConfigurationSaid) {
         screens.Send(shown::Line{style, "l"});
         screens.Send(shown::UsersLine{style, "u"});
     }
-    EXPECT_EQ(fake.serial.sent, "tl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\n");
+    EXPECT_EQ(fake.line.sent, "tl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\n");
 }
 
 TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
     session.info = SessionInfo{};
-    session.info.remote = true;
-    session.info.ansi = true;
+    session.info.style.remote = true;
+    session.info.style.ansi = true;
     screens.UseCodes(BuildTermCodes(true, kDefaultColours));
     screens.StartOnNewRows();
     screens.Send(shown::Line{Style::kFarewell, "Bye"});
     screens.Send(shown::NextLine{"x"});
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 TEST_F(TermOutputTest, TheLocalSideShowsTheTextInTheColourSet) {
@@ -277,7 +278,7 @@ TEST_F(TermOutputTest, BeepSoundsOnceAndSendsNothing) {
     ForgetWhatWasSent();
     screens.Beep();
     EXPECT_EQ(fake.speaker.beeps, 1);
-    EXPECT_TRUE(fake.serial.sent.empty());
+    EXPECT_TRUE(fake.line.sent.empty());
 }
 
 }  // namespace

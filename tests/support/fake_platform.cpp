@@ -167,7 +167,7 @@ std::unique_ptr<InputFile> FakeFiles::OpenRecordFile(std::string_view dosPath) {
     return OpenForReading(dosPath);
 }
 
-void FakeSerial::CallerTypes(std::string_view bytes, double atSeconds) {
+void FakeLine::CallerTypes(std::string_view bytes, double atSeconds) {
     const double at = atSeconds < 0 ? clock_.Seconds() : atSeconds;
     for (char c : bytes) {
         arrivals_.push_back(Arrival{at, static_cast<std::uint8_t>(c)});
@@ -176,14 +176,15 @@ void FakeSerial::CallerTypes(std::string_view bytes, double atSeconds) {
                      [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
 }
 
-void FakeSerial::HangUpAt(double atSeconds) {
+void FakeLine::HangUpAt(double atSeconds) {
     hangUpAt_ = atSeconds;
 }
 
-void FakeSerial::SerialOpen(const LineRequest& request) {
+CallerLine& FakeLine::OpenLine(const LineRequest& request) {
     ++openCalls;
     opened = request;
     open_ = request.port != 0;
+    return *this;
 }
 
 std::unique_ptr<EventLog> FakeFiles::OpenEventLog(std::string_view hostPath) {
@@ -207,52 +208,44 @@ std::optional<std::string> FakeEnvironment::Variable(std::string_view name) {
     return found->second;
 }
 
-bool FakeSerial::CarrierGone() const {
+bool FakeLine::CarrierGone() const {
     return hangUpAt_ >= 0 && clock_.Seconds() >= hangUpAt_;
 }
 
-void FakeSerial::SerialSend(std::string_view bytes) {
+void FakeLine::Send(std::string_view bytes) {
     if (!open_) {
         return;
     }
     if (CarrierGone()) {
-        eventPending_ = true;
+        found_ = true;
         return;
     }
     sent += bytes;
     sends.emplace_back(bytes);
 }
 
-bool FakeSerial::SerialCharWaiting() {
+bool FakeLine::ByteDue() const {
+    return nextArrival_ < arrivals_.size() && arrivals_[nextArrival_].at <= clock_.Seconds();
+}
+
+std::optional<std::uint8_t> FakeLine::WaitForByte(int waitMs) {
     // Looks, waits one step as the real line does when nothing is there, and looks again.
     for (int look = 0; look < 2; ++look) {
         if (open_ && CarrierGone()) {
-            eventPending_ = true;
-            return false;
+            found_ = true;
+            return std::nullopt;
         }
-        if (open_ && nextArrival_ < arrivals_.size() &&
-            arrivals_[nextArrival_].at <= clock_.Seconds()) {
-            return true;
+        if (open_ && ByteDue()) {
+            return arrivals_[nextArrival_++].byte;
         }
-        if (look == 0) {
+        if (look == 0 && waitMs > 0) {
             clock_.Advance(idleStep);
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-std::uint8_t FakeSerial::SerialReadChar() {
-    if (nextArrival_ >= arrivals_.size() || arrivals_[nextArrival_].at > clock_.Seconds()) {
-        return 0;
-    }
-    return arrivals_[nextArrival_++].byte;
-}
-
-bool FakeSerial::SerialCarrierLost() {
-    return open_ && CarrierGone();
-}
-
-void FakeSerial::SerialClose() {
+void FakeLine::Close() {
     ++closeCalls;
     open_ = false;
 }

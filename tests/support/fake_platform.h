@@ -106,26 +106,25 @@ private:
     std::set<std::string> folders_{""};
 };
 
-// A caller's line: bytes that arrive at set times, a carrier that can drop, and every byte sent.
-class FakeSerial : public SerialPort {
+// A caller's line, and its opener: bytes that arrive at set times, a carrier that can drop, and
+// every byte sent. A request for port 0 gives a line that carries nothing.
+class FakeLine : public CallerLine, public LineOpener {
 public:
-    explicit FakeSerial(FakeClock& clock) : clock_(clock) {}
+    explicit FakeLine(FakeClock& clock) : clock_(clock) {}
 
     // The caller's keystrokes, arriving once the clock has reached `atSeconds` (now by default).
     void CallerTypes(std::string_view bytes, double atSeconds = -1);
     void HangUpAt(double atSeconds);
     void HangUpNow() { HangUpAt(clock_.Seconds()); }
 
-    void SerialOpen(const LineRequest& request) override;
-    void SerialSend(std::string_view bytes) override;
-    bool SerialCharWaiting() override;
-    std::uint8_t SerialReadChar() override;
-    bool SerialCarrierLost() override;
-    void SerialClose() override;
-    bool IsOpen() const override { return open_; }
+    CallerLine& OpenLine(const LineRequest& request) override;
+    void Send(std::string_view bytes) override;
+    // Waiting moves the clock by idleStep, as the real line's wait takes time.
+    std::optional<std::uint8_t> WaitForByte(int waitMs) override;
+    LineLoss Gone() const override { return found_ ? LineLoss::kHangUp : LineLoss::kNone; }
+    void Close() override;
     std::string Describe() const override { return open_ ? "the fake line" : "none"; }
-    bool CarrierEventPending() const override { return eventPending_; }
-    void ClearCarrierEvent() override { eventPending_ = false; }
+    bool IsOpen() const { return open_; }
 
     std::string sent;                // every byte transmitted, in order
     std::vector<std::string> sends;  // the same, one entry per send
@@ -140,13 +139,14 @@ private:
         std::uint8_t byte;
     };
     bool CarrierGone() const;
+    bool ByteDue() const;
 
     FakeClock& clock_;
     std::vector<Arrival> arrivals_;
     std::size_t nextArrival_ = 0;
     double hangUpAt_ = -1;
     bool open_ = false;
-    bool eventPending_ = false;
+    bool found_ = false;  // a send or a wait found the carrier gone
 };
 
 // Variables the test sets.
@@ -162,9 +162,9 @@ struct FakePlatform {
     FakeConsole console;
     FakeSpeaker speaker;
     FakeFiles files;
-    FakeSerial serial{clock};
+    FakeLine line{clock};
     FakeEnvironment environment;
-    Platform platform{clock, console, speaker, files, serial, environment};
+    Platform platform{clock, console, speaker, files, line, environment};
 };
 
 }  // namespace quivex::platform::fake

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_line.h"
 #include "platform/linux_signals.h"
-#include "platform/serial_port.h"
 #include "tests/support/descriptor_io.h"
 
 // What the tests of the Linux lines share: the caller's end of a descriptor, and the door's
@@ -63,11 +63,14 @@ inline std::string ReadUpTo(int fd, std::size_t count, int waitMs = kGiveUpMs) {
     return bytes;
 }
 
-inline std::string TakeFromLine(platform::SerialPort& line, std::size_t count) {
+// One wait of a line for the caller's next byte.
+inline constexpr int kLineStepMs = 100;
+
+inline std::string TakeFromLine(platform::CallerLine& line, std::size_t count) {
     std::string bytes;
     for (int tries = 0; bytes.size() < count && tries < kTakeTries;) {
-        if (line.SerialCharWaiting()) {
-            bytes += static_cast<char>(line.SerialReadChar());
+        if (const std::optional<std::uint8_t> byte = line.WaitForByte(kLineStepMs)) {
+            bytes += static_cast<char>(*byte);
         } else {
             ++tries;
         }
