@@ -299,7 +299,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // One node: its caller's line, the door on it, and what the caller saw.
 
-// The result lines in what the door sent a caller.
+// The result lines in what the door sent a caller; a search that listed nobody sent a line of
+// its own in their colour.
 std::vector<std::string> ListedLines(std::string_view sent) {
     std::vector<std::string> lines;
     const std::size_t colourLength = std::strlen(kListingColour);
@@ -310,7 +311,10 @@ std::vector<std::string> ListedLines(std::string_view sent) {
         if (end == std::string_view::npos) {
             break;
         }
-        lines.emplace_back(sent.substr(start, end - start));
+        const std::string_view line = sent.substr(start, end - start);
+        if (line != kNoMatchingUsers) {
+            lines.emplace_back(line);
+        }
     }
     return lines;
 }

@@ -1,0 +1,59 @@
+#include "search/pager.h"
+
+#include <utility>
+
+#include "text/upper_case.h"
+
+namespace quivex {
+namespace {
+
+constexpr std::int16_t kLinesPerPage = 21;
+constexpr char kMorePrompt[] = "More[Y/n]?";
+constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
+constexpr char kNoMatches[] = "No matching users found.";
+
+}  // namespace
+
+Pager::Pager(CallerTerminal& terminal, SessionLog& log) : terminal_(terminal), log_(log) {
+    ShowHeader();
+}
+
+bool Pager::Show(const std::string& line) {
+    terminal_.screens.ShowUsersLine(Style::kListing, line);
+    ++listed_;
+    if (++pageLines_ < kLinesPerPage) {
+        return true;
+    }
+    pageLines_ = 0;
+    return Pause();
+}
+
+void Pager::End() {
+    if (listed_ == 0) {
+        terminal_.screens.ShowLine(Style::kListing, kNoMatches);
+    }
+}
+
+// True when the caller wants more.
+bool Pager::Pause() {
+    Answer answer = terminal_.AskLine({kMorePrompt, kMoreKeyboardPrompt});
+    if (answer.end) {
+        end_ = std::move(answer.end);
+        return false;
+    }
+    log_.PauseAnswer(answer.text);
+    Screens& screens = terminal_.screens;
+    if (!answer.text.empty() && UpperCaseByte(answer.text.front()) == 'N') {
+        screens.EraseTypedLine();
+        return false;
+    }
+    screens.ClearScreens();
+    ShowHeader();
+    return true;
+}
+
+void Pager::ShowHeader() {
+    terminal_.screens.ShowLine(Style::kPrompt, kColumnHeader);
+}
+
+}  // namespace quivex
