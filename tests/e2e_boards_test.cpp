@@ -474,11 +474,11 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
                             "\" (DOOR32.SYS) node \"2\" name \"John Smith\" alias \"JOHNNY\" "
                             "line \"socket " +
                             std::to_string(session.Handle()) + " with telnet\"");
-    // The search is logged once its counts are known, after the pause within it.
-    EXPECT_EQ(lines[1], "pause answered \"y\"");
+    // The search is logged once its listing ends, the pause within it after it.
     EXPECT_TRUE(
-        std::regex_match(lines[2], std::regex(R"(search "#0\+" read 23 listed 22 in \d+ ms)")))
-        << lines[2];
+        std::regex_match(lines[1], std::regex(R"(search "#0\+" read 23 listed 22 in \d+ ms)")))
+        << lines[1];
+    EXPECT_EQ(lines[2], "pause answered \"y\"");
     EXPECT_EQ(lines[3], "end quit");
 }
 
