@@ -10,10 +10,29 @@
 
 namespace quivex {
 
-// The text between double quotes, each byte a terminal would act on (0-31, 127) and every
-// backslash and double quote written as an escape, so that nothing a caller typed or a record
-// holds can reach the sysop's terminal through the log.
+// The log is UTF-8 that is safe to show on a terminal: nothing a caller typed or a record holds
+// can reach the sysop's terminal as a control through it.
+
+// The text between double quotes: each byte a terminal would act on (0-31, 127) and every
+// backslash and double quote as an escape, each byte over 127 as its code page 437 glyph.
 std::string Quoted(std::string_view text);
+
+// The texts of one log line from outside the door (typed, or read from the board's files), 512
+// bytes of them at most together; what is cut off is counted, as in "... 7340032 more bytes".
+class CallerTexts {
+public:
+    static constexpr std::size_t kRoom = 512;
+    // Quoted, as above.
+    std::string Quote(std::string_view text);
+    // As it stands, but with the bytes escaped and shown as Quoted shows them.
+    std::string Show(std::string_view text);
+
+private:
+    // As much of the text as the line still has room for.
+    std::string_view Take(std::string_view text);
+
+    std::size_t room_ = kRoom;
+};
 
 // What started the session, for its first line.
 struct SessionStart {

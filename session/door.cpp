@@ -131,7 +131,7 @@ CallEnd RunTheCall(Session& session, std::string_view commandTail) {
 
 std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     session.info.localMode = AsksForLocalMode(commandTail);
-    if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
+    if (!session.host.files.FindAnyFile(kConfigFileName)) {
         return StopAtOnce(kMissingConfig);
     }
     session.config = ReadConfig(session.host.files);

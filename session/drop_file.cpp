@@ -42,7 +42,7 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
                                      const std::string& dropDir) {
     if (const std::optional<std::string> named = environment.Variable(kDropFileVariable)) {
         const std::optional<DropFileKind> kind = DropFileKindOf(*named);
-        if (!kind || !files.FindOrdinaryFile(*named)) {
+        if (!kind || !files.FindAnyFile(*named)) {
             return std::nullopt;
         }
         return DropFile{*named, *kind};

@@ -15,6 +15,7 @@
 #include "tests/support/board_samples.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/telnet_wire.h"
+#include "text/cp437.h"
 
 // The real program under each of today's boards: the drop file as that board writes it, the
 // caller handed over as that board hands a native door its caller, and what reaches the caller
@@ -480,6 +481,35 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
         << lines[1];
     EXPECT_EQ(lines[2], "pause answered \"y\"");
     EXPECT_EQ(lines[3], "end quit");
+}
+
+// A caller who types an 8-bit terminal's CSI (0x9B) and other controls cannot reach the sysop's
+// terminal through the log: it is UTF-8, each byte over 127 its glyph, each control an escape.
+TEST(E2eSysopLog, IsUtf8WithNoControlWhateverTheCallerTypes) {
+    const BoardCase& row = BoardNamed("WwivDefaultSocket");
+    TempBoard logFolder;
+    const fs::path log = logFolder.Folder() / "quivex.log";
+    BoardSession session(row, TwentyThreeCallers(), {{"QUIVEX_LOG", log.string()}});
+    ASSERT_TRUE(Play(session.Caller(), {{"", kLongPrompt},
+                                        {"smi\x9b"
+                                         "2J\x82\x90\x9dth\r",
+                                         kLongPrompt},
+                                        {"q\r", kQuitFarewell}}))
+        << session.Door().Dump();
+    ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
+
+    std::ifstream file(log, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_TRUE(IsUtf8(bytes));
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const auto character = FirstUtf8Character(rest);
+        ASSERT_TRUE(character);
+        EXPECT_FALSE((character->code < 0x20 && character->code != '\n') ||
+                     (character->code >= 0x7F && character->code <= 0x9F))
+            << "U+" << std::hex << static_cast<unsigned>(character->code);
+        rest.remove_prefix(character->length);
+    }
+    EXPECT_NE(bytes.find("search \"smi¢2JéÉ¥th\""), std::string::npos) << bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
