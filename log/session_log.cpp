@@ -92,10 +92,11 @@ void SessionLog::DropFileChoice(std::string_view taken,
 }
 
 void SessionLog::Search(std::string_view query, std::int32_t recordsRead, std::int32_t usersListed,
-                        double milliseconds) {
+                        double milliseconds, std::string_view cutShort) {
     Write("search " + CallerTexts().Quote(query) + " read " + std::to_string(recordsRead) +
           " listed " + std::to_string(usersListed) + " in " +
-          std::to_string(std::lround(milliseconds)) + " ms");
+          std::to_string(std::lround(milliseconds)) + " ms" +
+          (cutShort.empty() ? "" : ", cut short " + std::string(cutShort)));
 }
 
 void SessionLog::PauseAnswer(std::string_view answer) {

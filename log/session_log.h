@@ -58,8 +58,9 @@ public:
     void Start(const SessionStart& start);
     // The drop file read, where its folder held others the door did not read.
     void DropFileChoice(std::string_view taken, const std::vector<std::string>& passedOver);
+    // A search, when its listing ends: `cutShort` says what ended it early, if anything did.
     void Search(std::string_view query, std::int32_t recordsRead, std::int32_t usersListed,
-                double milliseconds);
+                double milliseconds, std::string_view cutShort = {});
     void PauseAnswer(std::string_view answer);
     // How the session ended: "quit", "time expired", "error: ..." and so on.
     void End(std::string_view how);

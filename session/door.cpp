@@ -26,7 +26,9 @@ bool AsksForLocalMode(std::string_view commandTail) {
 }
 
 void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
-    info.clock = {.startTime = platform::ClockSeconds(clock), .minutesLeft = kLocalMinutes};
+    info.clock = {.startTime = platform::ClockSeconds(clock),
+                  .minutesLeft = kLocalMinutes,
+                  .secondsLeft = std::nullopt};
     info.secSearchAllowed = true;
     info.style.ansi = true;
 }

@@ -17,6 +17,7 @@ constexpr char kBoardVariable[] = "QUIVEX_BOARD";
 void TakeCallerValues(SessionValues values, std::int16_t secSearchLevel, SessionInfo& session) {
     session.style = {.remote = values.remote, .ansi = values.ansi};
     session.clock.minutesLeft = values.minutesLeft;
+    session.clock.secondsLeft = values.secondsLeft;
     session.localMode = !values.remote;
     session.secSearchAllowed = values.securityLevel >= secSearchLevel;
     session.boardName = values.boardName.value_or("");

@@ -477,11 +477,11 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
                             row.values.level + " time left " + row.values.minutes +
                             " min ansi yes line \"socket " + std::to_string(session.Handle()) +
                             " with telnet\"");
-    // The search is logged once its counts are known, after the pause within it.
-    EXPECT_EQ(lines[1], "node 2 pause answered \"y\"");
-    EXPECT_TRUE(std::regex_match(lines[2],
+    // The search is logged once its listing ends, the pause within it after it.
+    EXPECT_TRUE(std::regex_match(lines[1],
                                  std::regex(R"(node 2 search "#0\+" read 23 listed 22 in \d+ ms)")))
-        << lines[2];
+        << lines[1];
+    EXPECT_EQ(lines[2], "node 2 pause answered \"y\"");
     EXPECT_EQ(lines[3], "node 2 end quit");
     // Every line names the door's process after its time stamp.
     std::ifstream file(log);
