@@ -471,7 +471,7 @@ public:
 
     double TimeSearch(const quivex::SearchQuery& query) {
         const auto start = SteadyClock::now();
-        quivex::ScanAndList(session_.terminal, session_.users, session_.log, query);
+        quivex::ScanAndList(session_.terminal, session_.users, host_.clock, query);
         return Milliseconds(SteadyClock::now() - start);
     }
     quivex::UsersFile& Users() { return session_.users; }

@@ -14,7 +14,8 @@ constexpr char kNoMatches[] = "No matching users found.";
 
 }  // namespace
 
-Pager::Pager(CallerTerminal& terminal, SessionLog& log) : terminal_(terminal), log_(log) {
+Pager::Pager(CallerTerminal& terminal, platform::Clock& clock)
+    : terminal_(terminal), clock_(clock) {
     ShowHeader();
 }
 
@@ -36,15 +37,18 @@ void Pager::End() {
 
 // True when the caller wants more.
 bool Pager::Pause() {
+    const double asked = clock_.SteadySeconds();
     Answer answer = terminal_.AskLine({kMorePrompt, kMoreKeyboardPrompt});
+    secondsAtPauses_ += clock_.SteadySeconds() - asked;
     if (answer.end) {
         end_ = std::move(answer.end);
         return false;
     }
-    log_.PauseAnswer(answer.text);
+    answers_.push_back(answer.text);
     Screens& screens = terminal_.screens;
     if (!answer.text.empty() && UpperCaseByte(answer.text.front()) == 'N') {
         screens.EraseTypedLine();
+        stopped_ = true;
         return false;
     }
     screens.ClearScreens();

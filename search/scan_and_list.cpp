@@ -130,21 +130,21 @@ std::string ResultLine(const UserRecord& record) {
     return line;
 }
 
-ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
+ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clock& clock,
                        const SearchQuery& query) {
     RecordFilter filter(query);
-    Pager pager(terminal, log);
+    Pager pager(terminal, clock);
     RecordWalk walk(users, filter);
     if (filter.OrdersByScore()) {
         ListByScore(walk, users, pager);
     } else {
         ListAsFound(walk, users, pager);
     }
-    if (pager.CallEnded()) {
-        return {walk.RecordsRead(), pager.Listed(), std::move(pager.CallEnded())};
+    if (!pager.CallEnded()) {
+        pager.End();
     }
-    pager.End();
-    return {walk.RecordsRead(), pager.Listed(), std::nullopt};
+    return {walk.RecordsRead(),      pager.Listed(),  pager.Answers(),
+            pager.SecondsAtPauses(), pager.Stopped(), std::move(pager.CallEnded())};
 }
 
 }  // namespace quivex

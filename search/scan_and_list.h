@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "log/session_log.h"
+#include "platform/clock.h"
 #include "records/user_record.h"
 #include "search/pager.h"
 #include "search/search_query.h"
@@ -14,18 +15,20 @@
 
 namespace quivex {
 
-// What one scan did.
+// What one search did, for the log.
 struct ScanCounts {
     std::int32_t recordsRead = 0;
     std::int32_t usersListed = 0;
-    std::optional<CallEnd> end;  // the call ended at a page pause
+    std::vector<std::string> pauseAnswers{};
+    double secondsAtPauses = 0;    // waiting for the answers, no part of the search's own time
+    bool stoppedAtPause = false;   // the caller answered N
+    std::optional<CallEnd> end{};  // the call ended at a page pause
 };
 
 // Tests every record, from the last to the first, and lists the matches 21 lines to a page: a
 // text search by score, the best first, a level search as it finds them. Only the caller's N
-// at a pause ends it early; a search that lists nobody says so. The answers to the pauses go to
-// the log.
-ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
+// at a pause ends it early; a search that lists nobody says so. The clock times the pauses.
+ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clock& clock,
                        const SearchQuery& query);
 
 // The record's listing line: name, alias, city and last call in their columns, then its status.

@@ -366,6 +366,76 @@ TEST_F(DoorTest, ARemoteAnswerStartingWithABlankGoesOn) {
     EXPECT_EQ(listed, 22u);
 }
 
+// How a remote caller's level search of 45 matches ends, and what the log says of it: its line
+// once the listing ends, with the search's own time (the caller's half minute at each pause is
+// no part of it) and what cut it short, then the pauses' answers.
+struct LoggedSearchCase {
+    const char* label;
+    std::string answers;  // typed 30 s apart at the pauses, Q after the last
+    bool hangsUpAtSecondPause;
+    std::vector<std::string> logged;  // the search's line and what follows it
+};
+
+class LoggedSearchTest : public DoorTest, public ::testing::WithParamInterface<LoggedSearchCase> {};
+
+TEST_P(LoggedSearchTest, LogsTheSearchWhenItsListingEndsThenItsPauses) {
+    const LoggedSearchCase& c = GetParam();
+    WriteStandardConfig();
+    DropFileValues values;
+    values.securityLevel = "100";
+    WriteDropFile(values);
+    WriteUsers(std::vector<TestUser>(45, TestUser{"SAME NAME", "", "", "", 10}));
+    fake.environment.variables["QUIVEX_LOG"] = "search.log";
+    const double start = fake.clock.Seconds();
+    fake.line.CallerTypes("#10\r", start);
+    double at = start;
+    for (const char answer : c.answers) {
+        at += 30;
+        fake.line.CallerTypes(std::string(1, answer) + "\r", at);
+    }
+    if (c.hangsUpAtSecondPause) {
+        fake.line.HangUpAt(at + 30);
+    } else {
+        fake.line.CallerTypes("Q\r", at + 1);
+    }
+    Run();
+    std::vector<std::string> logged;
+    for (const std::string& line : fake.files.logs["search.log"]) {
+        const std::size_t search = line.find("search ");
+        const std::size_t pause = line.find("pause ");
+        const std::size_t end = line.find("end ");
+        if (search != std::string::npos) {
+            logged.push_back(line.substr(search));
+        } else if (pause != std::string::npos) {
+            logged.push_back(line.substr(pause));
+        } else if (end != std::string::npos) {
+            logged.push_back(line.substr(end));
+        }
+    }
+    EXPECT_EQ(logged, c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, LoggedSearchTest,
+    ::testing::Values(
+        LoggedSearchCase{"ToTheEnd",
+                         "yy",
+                         false,
+                         {"search \"#10\" read 45 listed 45 in 0 ms", "pause answered \"y\"",
+                          "pause answered \"y\"", "end quit"}},
+        LoggedSearchCase{"NAtThePause",
+                         "yn",
+                         false,
+                         {"search \"#10\" read 42 listed 42 in 0 ms, cut short by N at a pause",
+                          "pause answered \"y\"", "pause answered \"n\"", "end quit"}},
+        LoggedSearchCase{"HangUpAtThePause",
+                         "y",
+                         true,
+                         {"search \"#10\" read 42 listed 42 in 0 ms, cut short by the call's end "
+                          "at a pause",
+                          "pause answered \"y\"", "end carrier lost"}}),
+    [](const auto& param) { return std::string(param.param.label); });
+
 // One user's alias must not be a control sequence on another caller's terminal: a clear, a
 // window title and a bell become dots for the caller, while the sysop sees every byte's glyph.
 TEST_F(DoorTest, ARecordsControlBytesReachTheCallerAsDots) {
