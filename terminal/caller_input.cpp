@@ -18,7 +18,6 @@ constexpr char kDelete = 127;
 constexpr char kEnter = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kNul = '\0';
-constexpr char kBell[] = "\a";
 // How long one pass of the line input waits for a keystroke before its guards look again.
 constexpr int kGuardStepMs = 100;
 constexpr char kTimeWarning[] = "Your BBS time is about to expire!";
@@ -152,7 +151,7 @@ bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark)
     const std::int32_t seconds = RoundedSeconds(idle);
     if (seconds % kPacingSeconds == 0 && seconds != lastBellMark) {
         lastBellMark = seconds;
-        screens_.SendToCaller(kBell);
+        screens_.Send(shown::Bell{});
     }
     return idle > kTimeoutAfter;
 }
