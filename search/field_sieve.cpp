@@ -103,7 +103,7 @@ std::vector<FieldSieve::Pair> FieldSieve::PairsOf(std::string_view text) const {
 }
 
 FieldSieve::WordNeeds FieldSieve::NeedsOf(std::string_view word) const {
-    WordNeeds needs{word.size(), {}, PairsOf(word), {}, 0};
+    WordNeeds needs{{}, PairsOf(word), {}, 0};
     for (const char byte : word) {
         const std::uint8_t index = IndexOf(byte);
         if (std::find(needs.bytes.begin(), needs.bytes.end(), index) == needs.bytes.end()) {

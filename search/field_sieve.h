@@ -46,14 +46,13 @@ private:
         std::uint8_t second;
     };
     static constexpr std::uint8_t kCannot = 255;  // no word of that length will do
-    static constexpr std::array<std::uint8_t, ByteBlock::kSize> Filled(std::uint8_t value) {
+    static constexpr std::array<std::uint8_t, ByteBlock::kSize> Every(std::uint8_t value) {
         std::array<std::uint8_t, ByteBlock::kSize> filled{};
         filled.fill(value);
         return filled;
     }
     // What one word of the query needs of the field.
     struct WordNeeds {
-        std::size_t length;
         std::vector<std::uint8_t> bytes;  // its distinct bytes
         std::vector<Pair> pairs;          // its distinct pairs of bytes side by side
         // By length of field word, the fewest of its bytes that must be the query word's.
@@ -86,7 +85,7 @@ private:
     // For each length of field, the fewest of them it needs for any chance but the key's.
     std::array<std::size_t, ByteBlock::kSize> fewestForAny_{};
     // For each length of field word, the fewest of them it needs to be like any of the words.
-    std::array<std::uint8_t, ByteBlock::kSize> fewestInAWord_ = Filled(kCannot);
+    std::array<std::uint8_t, ByteBlock::kSize> fewestInAWord_ = Every(kCannot);
 };
 
 }  // namespace quivex
