@@ -72,11 +72,14 @@ void SessionLog::Start(const SessionStart& start) {
     const std::string from =
         start.dropFile.empty() ? "local" : Quoted(start.dropFile) + " (" + start.kind + ")";
     // One after the other: the room goes to the texts in the line's order.
-    const std::string node = texts.Quote(start.node);
+    if (!start.node.empty()) {
+        node_ = texts.Show(start.node);
+    }
     const std::string name = texts.Quote(start.name);
     const std::string alias = texts.Quote(start.alias);
-    Write("start " + from + " node " + node + " name " + name + " alias " + alias + " line " +
-          Quoted(start.line));
+    Write("start " + from + " name " + name + " alias " + alias + " level " +
+          std::to_string(start.level) + " time left " + std::to_string(start.minutesLeft) +
+          " min ansi " + (start.ansi ? "yes" : "no") + " line " + Quoted(start.line));
 }
 
 void SessionLog::DropFileChoice(std::string_view taken,
@@ -106,7 +109,7 @@ void SessionLog::End(std::string_view how) {
 
 void SessionLog::Write(const std::string& line) {
     if (log_) {
-        log_->Append(line);
+        log_->Append("node " + node_ + " " + line);
     }
 }
 

@@ -36,15 +36,20 @@ private:
 
 // What started the session, for its first line.
 struct SessionStart {
-    std::string dropFile;  // the drop file's path, or empty for a local session without one
+    std::string dropFile;  // the drop file's path as opened, or empty for a local session
     std::string kind;      // its kind
-    std::string node;
+    std::string node;      // empty where the drop file names none
     std::string name;
     std::string alias;
+    std::int32_t level = 0;
+    std::int32_t minutesLeft = 0;
+    bool ansi = false;
     std::string line;  // how the caller is reached
 };
 
-// The sysop's log of one session: a line an event. Without a log it keeps nothing.
+// The sysop's log of one session: a line an event, each after the node ("-" until the start
+// line names it), so that the sessions of many nodes in one log are told apart (the log itself
+// stamps the time and the process). Without a log it keeps nothing.
 class SessionLog {
 public:
     SessionLog() = default;
@@ -64,6 +69,7 @@ private:
     void Write(const std::string& line);
 
     std::unique_ptr<platform::EventLog> log_;
+    std::string node_ = "-";
 };
 
 }  // namespace quivex

@@ -108,6 +108,9 @@ void LogTheStart(Session& session) {
          .node = caller.node ? std::to_string(*caller.node) : "",
          .name = caller.callerName,
          .alias = caller.callerAlias,
+         .level = caller.securityLevel,
+         .minutesLeft = info.clock.minutesLeft,
+         .ansi = info.style.ansi,
          .line = info.style.remote ? session.terminal.DescribeLine() : "the local keyboard"});
     if (!info.dropFilesPassedOver.empty()) {
         session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);

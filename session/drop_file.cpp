@@ -89,9 +89,11 @@ void TakeBoardVariable(platform::Environment& environment, SessionInfo& session)
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
                   const DropFile& dropFile, std::int16_t secSearchLevel, SessionInfo& session) {
     TextReader file(files.OpenForReading(dropFile.path));
-    TakeCallerValues(Naming(dropFile.path, [&] { return ReadDropFileValues(dropFile.kind, file); }),
-                     secSearchLevel, session);
+    // The log names the file as it was opened, not as the board's DOS name.
     session.dropFilePath = files.HostPathOf(dropFile.path);
+    TakeCallerValues(
+        Naming(session.dropFilePath, [&] { return ReadDropFileValues(dropFile.kind, file); }),
+        secSearchLevel, session);
     session.dropFileKind = DropFileKindName(dropFile.kind);
     session.dropFilesPassedOver.clear();
     for (const std::string& other : dropFile.passedOver) {

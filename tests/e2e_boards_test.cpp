@@ -389,9 +389,10 @@ TEST(E2eTelnetCaller, NegotiationAmongTheKeysIsTakenOutAndA0xFFInANameIsDoubledO
 // ---------------------------------------------------------------------------------------------
 // The sysop's log.
 
-// The log's lines, each without its time stamp; a line without one is kept whole, to fail.
+// The log's lines, each without its time stamp and process id, from the node on; a line
+// without them is kept whole, to fail.
 std::vector<std::string> LogLines(const fs::path& path) {
-    static const std::regex kStamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+    static const std::regex kStamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} pid \d+ )");
     std::ifstream file(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
@@ -442,7 +443,7 @@ TEST_P(E2eSocketHangUp, EndsWithinASecondWithoutAFarewellAndLogsTheCarrierLost) 
     }
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "end carrier lost");
+    EXPECT_TRUE(lines.back().ends_with(" end carrier lost")) << lines.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -471,16 +472,23 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
 
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "start \"" + (session.Board().Folder() / row.file).string() +
-                            "\" (DOOR32.SYS) node \"2\" name \"John Smith\" alias \"JOHNNY\" "
-                            "line \"socket " +
-                            std::to_string(session.Handle()) + " with telnet\"");
+    EXPECT_EQ(lines[0], "node 2 start \"" + (session.Board().Folder() / row.file).string() +
+                            "\" (DOOR32.SYS) name \"John Smith\" alias \"JOHNNY\" level " +
+                            row.values.level + " time left " + row.values.minutes +
+                            " min ansi yes line \"socket " + std::to_string(session.Handle()) +
+                            " with telnet\"");
     // The search is logged once its listing ends, the pause within it after it.
-    EXPECT_TRUE(
-        std::regex_match(lines[1], std::regex(R"(search "#0\+" read 23 listed 22 in \d+ ms)")))
+    EXPECT_TRUE(std::regex_match(lines[1],
+                                 std::regex(R"(node 2 search "#0\+" read 23 listed 22 in \d+ ms)")))
         << lines[1];
-    EXPECT_EQ(lines[2], "pause answered \"y\"");
-    EXPECT_EQ(lines[3], "end quit");
+    EXPECT_EQ(lines[2], "node 2 pause answered \"y\"");
+    EXPECT_EQ(lines[3], "node 2 end quit");
+    // Every line names the door's process after its time stamp.
+    std::ifstream file(log);
+    const std::string pid = " pid " + std::to_string(session.Door().Pid()) + " node 2 ";
+    for (std::string line; std::getline(file, line);) {
+        EXPECT_EQ(line.find(pid), 19u) << line;
+    }
 }
 
 // A caller who types an 8-bit terminal's CSI (0x9B) and other controls cannot reach the sysop's

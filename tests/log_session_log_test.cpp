@@ -71,6 +71,9 @@ TEST(LogText, ALineHoldsAt512BytesOfCallerTextAndCountsTheRest) {
                .line = "socket 5"});
 
     ASSERT_EQ(lines.size(), 4u);
+    for (std::string& line : lines) {
+        line.erase(0, line.find(' ', 5) + 1);  // "node N", as the next case has it
+    }
     std::string escapes;
     for (int i = 0; i < 512; ++i) {
         escapes += "\\x01";
@@ -81,9 +84,32 @@ TEST(LogText, ALineHoldsAt512BytesOfCallerTextAndCountsTheRest) {
     EXPECT_EQ(lines[2], "end error: DOOR32.SYS line 3: \"" + std::string(512 - 27, 'a') +
                             " ... 532 more bytes");
     // The texts from the drop file share the room; the door's own are whole.
-    EXPECT_EQ(lines[3], "start \"" + std::string(300, 'd') + "\" (DOOR32.SYS) node \"1\" name \"" +
+    EXPECT_EQ(lines[3], "start \"" + std::string(300, 'd') + "\" (DOOR32.SYS) name \"" +
                             std::string(511, 'n') +
-                            "\" ... 89 more bytes alias \"\" ... 1 more bytes line \"socket 5\"");
+                            "\" ... 89 more bytes alias \"\" ... 1 more bytes level 0 time left 0 "
+                            "min ansi no line \"socket 5\"");
+}
+
+TEST(LogLine, StartsWithTheNodeOnceTheStartLineNamesIt) {
+    std::vector<std::string> lines;
+    SessionLog log(std::make_unique<KeptLines>(lines));
+    log.End("error: before the start");
+    log.Start({.dropFile = "/bbs/node7/door32.sys",
+               .kind = "DOOR32.SYS",
+               .node = "7",
+               .name = "Ann",
+               .alias = "AN",
+               .level = 30,
+               .minutesLeft = 45,
+               .ansi = true,
+               .line = "socket 5"});
+    log.PauseAnswer("n");
+    log.End("quit");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "node - end error: before the start",
+                         "node 7 start \"/bbs/node7/door32.sys\" (DOOR32.SYS) name \"Ann\" alias "
+                         "\"AN\" level 30 time left 45 min ansi yes line \"socket 5\"",
+                         "node 7 pause answered \"n\"", "node 7 end quit"}));
 }
 
 }  // namespace

@@ -325,11 +325,14 @@ struct LogSummary {
     std::string lastLine;  // its event, without the time
 };
 
-// A line of the log without the date and time it starts with.
+// A line of the log without what it starts with: date, time, "pid N" and "node N".
 std::string EventOf(const std::string& line) {
-    const std::size_t time = line.find(' ');
-    const std::size_t event = time == std::string::npos ? time : line.find(' ', time + 1);
-    return event == std::string::npos ? line : line.substr(event + 1);
+    std::size_t event = 0;
+    for (int word = 0; word < 6 && event != std::string::npos; ++word) {
+        event = line.find(' ', event);
+        event = event == std::string::npos ? event : event + 1;
+    }
+    return event == std::string::npos ? line : line.substr(event);
 }
 
 LogSummary ReadLog(const fs::path& path) {
