@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "state/caller_style.h"
 #include "state/session_clock.h"
 #include "terminal/call_end.h"
 #include "terminal/caller_keys.h"
@@ -18,9 +17,9 @@ namespace quivex {
 class CallerInput {
 public:
     // boardName is the name the farewells give.
-    CallerInput(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
-                Screens& screens, platform::Clock& clock)
-        : style_(style), call_(call), boardName_(boardName), screens_(screens), clock_(clock) {}
+    CallerInput(const SessionClock& call, const std::string& boardName, Screens& screens,
+                platform::Clock& clock)
+        : call_(call), boardName_(boardName), screens_(screens), clock_(clock) {}
 
     // Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across
     // midnight.
@@ -56,7 +55,6 @@ private:
     bool TimeLimitReached(std::string_view prompt, const std::string& text);
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
-    const CallerStyle& style_;
     const SessionClock& call_;
     const std::string& boardName_;
     Screens& screens_;
