@@ -35,6 +35,10 @@ public:
     // end a guard found.
     Answer ReadCallerAnswer(std::string_view prompt);
 
+    // Asks the caller's terminal whether it reads UTF-8, and takes the question off its screen
+    // again; a terminal that does not answer within a second does not.
+    bool TerminalReadsUtf8();
+
     // The time's end, with the beep sounded, once the caller's time is used up: the drop file's
     // seconds, or its minutes, to the second.
     std::optional<CallEnd> CheckSessionTime();
@@ -63,6 +67,7 @@ private:
     // arrive after that line has been returned; it still belongs to that Enter.
     bool lineEndedByCarriageReturn_ = false;
     CallerKeys keys_;
+    Utf8Keystrokes utf8Keystrokes_;
     // The seconds left at the last time warning given.
     std::int32_t lastWarningLeft_ = std::numeric_limits<std::int32_t>::max();
 };

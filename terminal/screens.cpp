@@ -81,13 +81,13 @@ void Screens::Rubout() {
     RuboutLocally();
 }
 
-void Screens::Echo(char byte) {
+void Screens::Echo(char byte, std::string_view sent) {
     if (byte == '\r') {
         typed_.NewRow();
     } else {
         typed_.Write(1);
     }
-    Send(shown::Echo{byte});
+    Send(shown::Echo{byte, sent});
     ShowLocal(std::string_view(&byte, 1));
 }
 

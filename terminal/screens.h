@@ -25,6 +25,8 @@ public:
 
     const TermCodes& Codes() const { return codes_; }
     void UseCodes(TermCodes codes) { codes_ = std::move(codes); }
+    // From now on the caller's texts go in UTF-8.
+    void CallerReadsUtf8() { codes_.utf8 = true; }
     // The caller's line once it is open, else nullptr.
     platform::CallerLine* Line() { return line_; }
     void Connect(platform::CallerLine& line) { line_ = &line; }
@@ -53,8 +55,9 @@ public:
     void ClearScreens();
     // The last byte typed taken back, over the wrap into the row above where it must be.
     void Rubout();
-    // A byte typed, shown back on both screens.
-    void Echo(char byte);
+    // A byte typed, shown back on both screens; `sent` is how the caller's terminal sent it, where
+    // it sent a UTF-8 letter.
+    void Echo(char byte, std::string_view sent = {});
 
     // To the caller, each as one send; nothing goes out unless a caller is on the line.
     void SendToCaller(std::string_view text);
