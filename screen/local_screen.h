@@ -22,7 +22,6 @@ public:
     void Write(std::string_view text);
     // The text, then the cursor to the start of the next row.
     void WriteLine(std::string_view text);
-    void LineEnd() { WriteLine({}); }
     void CursorUp();
     // The cursor to column 1 of its row.
     void ToRowStart();
