@@ -1,12 +1,10 @@
 #include "platform/linux_platform.h"
 
 #include "platform/linux_line_open.h"
-#include "platform/linux_signals.h"
 
 namespace quivex::platform::host {
 
 LinuxPlatform::LinuxPlatform() {
-    InstallSignalHandling();
     console_.WatchCaller([this] { return line_ ? line_->Presence() : CallerPresence::kNoLine; });
 }
 
