@@ -68,6 +68,13 @@ LineLoss LinuxLine::Gone() const {
     return loss_;
 }
 
+LineLoss LinuxLine::Look() {
+    if (!closed_) {
+        CarrierLost();
+    }
+    return loss_;
+}
+
 CallerPresence LinuxLine::Presence() const {
     if (closed_) {
         return CallerPresence::kNoLine;
@@ -140,8 +147,13 @@ void LinuxLine::ReadAvailable() {
 
 std::optional<std::uint8_t> NoLine::WaitForByte(int waitMs) {
     Sleep(waitMs);  // an idle caller-less session must not spin
-    signalled_ = signalled_ || HangupSignalled();
+    Look();
     return std::nullopt;
+}
+
+LineLoss NoLine::Look() {
+    signalled_ = signalled_ || HangupSignalled();
+    return Gone();
 }
 
 }  // namespace quivex::platform::host

@@ -37,6 +37,7 @@ public:
     void Send(std::string_view bytes) override;
     std::optional<std::uint8_t> WaitForByte(int waitMs) override;
     LineLoss Gone() const override;
+    LineLoss Look() override;
     std::string Describe() const override { return description_; }
 
     // Opens the telnet protocol with the server's offer.
@@ -89,6 +90,7 @@ public:
     void Send(std::string_view /*bytes*/) override {}
     std::optional<std::uint8_t> WaitForByte(int waitMs) override;
     LineLoss Gone() const override { return signalled_ ? LineLoss::kSignal : LineLoss::kNone; }
+    LineLoss Look() override;
     void Close() override {}
     std::string Describe() const override { return "none"; }
 

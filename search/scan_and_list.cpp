@@ -110,16 +110,22 @@ void ShowHeader(Screens& screens) {
 
 // The scan's way through the file, from the last record to the first, a block at a time. In a
 // text search the records the sieve rules out are passed over in runs, as most of them are.
+// Before each block the call's end is looked for (a signal, a hang-up), so that no users file
+// is so large that it holds the door.
 class RecordWalk {
 public:
-    RecordWalk(UsersFile& users, const PreparedQuery& prepared)
-        : users_(users), prepared_(prepared), next_(users.RecordCount()) {}
+    RecordWalk(UsersFile& users, const PreparedQuery& prepared, CallerTerminal& terminal)
+        : users_(users), prepared_(prepared), terminal_(terminal), next_(users.RecordCount()) {}
 
     // The next record that may match, nullptr for one the file no longer holds, and its number;
-    // false when the walk has passed the first record.
-    bool Next(std::int32_t& number, const UserRecord*& record) {
+    // false when the walk has passed the first record or the call has ended (end is then set).
+    bool Next(std::int32_t& number, const UserRecord*& record, std::optional<CallEnd>& end) {
         while (next_ >= 1) {
             if (held_.empty()) {
+                end = terminal_.LookAtLine();
+                if (end) {
+                    return false;
+                }
                 held_ = users_.RecordsUpTo(next_);
                 if (held_.empty()) {
                     return Take(number, record, nullptr);
@@ -157,6 +163,7 @@ private:
 
     UsersFile& users_;
     const PreparedQuery& prepared_;
+    CallerTerminal& terminal_;
     std::int32_t next_;                 // the number of the next record to look at
     std::int32_t read_ = 0;             // records looked at so far, passed over or not
     std::span<const UserRecord> held_;  // the block's records still to look at, ending with next_
@@ -214,10 +221,10 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& l
     bool stop = false;
     std::int16_t pageLineCounter = 0;  // result lines shown since the last page pause
     ShowHeader(terminal.screens);
-    RecordWalk walk(users, prepared);
+    RecordWalk walk(users, prepared, terminal);
     std::int32_t number = 0;
     const UserRecord* record = nullptr;
-    while (!stop && walk.Next(number, record)) {
+    while (!stop && walk.Next(number, record, counts.end)) {
         const std::optional<std::string> line =
             Naming([&] { return users.Where(number); },
                    [&] { return MatchingLine(prepared, record, stop); });

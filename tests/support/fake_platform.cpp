@@ -245,6 +245,11 @@ std::optional<std::uint8_t> FakeLine::WaitForByte(int waitMs) {
     return std::nullopt;
 }
 
+LineLoss FakeLine::Look() {
+    found_ = found_ || (open_ && CarrierGone());
+    return Gone();
+}
+
 void FakeLine::Close() {
     ++closeCalls;
     open_ = false;
