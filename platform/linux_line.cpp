@@ -52,11 +52,18 @@ std::optional<std::uint8_t> LinuxLine::WaitForByte(int waitMs) {
     if (closed_) {
         return std::nullopt;
     }
-    if (received_.empty() && waitMs > 0) {
-        WaitForInput(waitMs);
+    // Bytes already taken in are handed out without asking the line again, so that a paste
+    // costs no system call a byte; the line is read, and looked at, once they are used up.
+    if (received_.empty()) {
+        if (waitMs > 0) {
+            WaitForInput(waitMs);
+        }
+        ReadAvailable();
+        CarrierLost();
+    } else if (HangupSignalled() && loss_ == LineLoss::kNone) {
+        loss_ = LineLoss::kSignal;
     }
-    ReadAvailable();
-    if (CarrierLost() || received_.empty()) {
+    if (CarrierFoundLost() || received_.empty()) {
         return std::nullopt;
     }
     const std::uint8_t byte = received_.front();

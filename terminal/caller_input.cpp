@@ -54,13 +54,23 @@ bool CallerInput::IsRestOfEnter(char byte) {
     return rest;
 }
 
-void CallerInput::TakeKeystroke(std::string& text, char byte) {
+void CallerInput::ShowEcho(std::string& echo) {
+    if (!echo.empty()) {
+        screens_.Echo(echo);
+        echo.clear();
+    }
+}
+
+// One keystroke; its echo joins `echo`, which goes out before anything else is shown. Of the
+// keys a batch refuses, the first rings the bell.
+void CallerInput::TakeKeystroke(std::string& text, char byte, std::string& echo, bool& refused) {
     if (IsRestOfEnter(byte)) {
         return;
     }
     if (byte == kBackspace || byte == kDelete) {
         if (!text.empty()) {
             text.pop_back();
+            ShowEcho(echo);
             screens_.Rubout();
         }
         return;
@@ -70,8 +80,35 @@ void CallerInput::TakeKeystroke(std::string& text, char byte) {
     } else if (byte == kEnter) {
         lineEndedByCarriageReturn_ = true;
     }
+    if (byte != kEnter && text.size() >= kLongestTypedLine) {
+        if (!refused) {
+            ShowEcho(echo);
+            screens_.RefuseKeystroke();
+            refused = true;
+        }
+        return;
+    }
     text += byte;
-    screens_.Echo(byte);
+    echo += byte;
+}
+
+// The keystroke and every one waiting behind it, up to the Enter that ends the line, taken in
+// as one: pasted text goes as fast as it comes, with one echo and one screen update.
+void CallerInput::TakeKeystrokes(std::string& text, char first) {
+    std::string echo;
+    bool refused = false;
+    std::optional<std::uint8_t> next = static_cast<std::uint8_t>(first);
+    for (;;) {
+        TakeKeystroke(text, static_cast<char>(*next), echo, refused);
+        if (!text.empty() && text.back() == kEnter) {
+            break;
+        }
+        next = screens_.Line()->WaitForByte(0);
+        if (!next) {
+            break;
+        }
+    }
+    ShowEcho(echo);
 }
 
 // One warning per ten-second mark of the session clock; passes within the mark make no expiry
@@ -130,7 +167,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
     std::int32_t lastBellMark = -1;
     for (;;) {
         if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
-            TakeKeystroke(text, static_cast<char>(*byte));
+            TakeKeystrokes(text, static_cast<char>(*byte));
         }
         if (TimeLimitReached()) {
             text = ExpiredFarewell();

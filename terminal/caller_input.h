@@ -43,7 +43,9 @@ private:
     std::int32_t ElapsedMinutes();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
-    void TakeKeystroke(std::string& text, char byte);
+    void TakeKeystrokes(std::string& text, char first);
+    void ShowEcho(std::string& echo);
+    void TakeKeystroke(std::string& text, char byte, std::string& echo, bool& refused);
     std::optional<std::uint8_t> WaitForKeystroke();
     platform::LineLoss Loss();
     bool AtWarningMark();

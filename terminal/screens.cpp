@@ -73,14 +73,26 @@ void Screens::Rubout() {
     RuboutLocally();
 }
 
-void Screens::Echo(char byte) {
-    if (byte == '\r') {
-        typed_.NewRow();
-    } else {
-        typed_.Write(1);
+void Screens::Echo(std::string_view typed) {
+    std::string bytes;
+    for (const char byte : typed) {
+        if (byte == '\r') {
+            typed_.NewRow();
+        } else {
+            typed_.Write(1);
+        }
+        bytes += CallerBytes(codes_, shown::Echo{byte});
     }
-    Send(shown::Echo{byte});
-    ShowLocal(std::string_view(&byte, 1));
+    SendToCaller(bytes);
+    local_.WriteTyped(typed);
+}
+
+void Screens::RefuseKeystroke() {
+    if (style_.remote) {
+        Send(shown::Bell{});
+    } else {
+        Beep();
+    }
 }
 
 void Screens::SendToCaller(std::string_view text) {

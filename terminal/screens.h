@@ -50,8 +50,10 @@ public:
     void ClearScreens();
     // The last byte typed taken back, over the wrap into the row above where it must be.
     void Rubout();
-    // A byte typed, shown back on both screens.
-    void Echo(char byte);
+    // Bytes typed, shown back on both screens: one send and one screen update.
+    void Echo(std::string_view typed);
+    // A keystroke that does not fit the typed line: a bell for the caller, the speaker locally.
+    void RefuseKeystroke();
 
     // To the caller, each as one send; nothing goes out unless a caller is on the line.
     void SendToCaller(std::string_view text);

@@ -72,21 +72,39 @@ const std::string kAnsiRubout = "\x1b[1D \x1b[1D";
 // An ANSI caller's Enter is echoed as CR LF, a plain caller's as the bare CR.
 INSTANTIATE_TEST_SUITE_P(
     Keystrokes, CallerEchoTest,
-    ::testing::Values(EchoCase{"RuboutAnsi", "abc\bd\r", true, "abd\r",
-                               "abc" + kAnsiRubout + "d\r\n"},
-                      EchoCase{"RuboutPlain", "abc\bd\r", false, "abd\r", "abc<d\r"},
-                      EchoCase{"DeleteRubsOutAsBackspaceDoes",
-                               "abc\x7f"
-                               "d\r",
-                               true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
-                      EchoCase{"DeleteRubsOutPlain", "ab\x7f\x7f\x7fx\r", false, "x\r", "ab<<x\r"},
-                      EchoCase{"BackspaceFirstDoesNothing", "\bx\r", true, "x\r", "x\r\n"},
-                      EchoCase{"EnterAlone", "\r", true, "\r", "\r\n"},
-                      EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
-                      EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
-                      EchoCase{"NulInTheLineIsKept", "a\0b\r"s, false, "a\0b\r"s, "a\0b\r"s},
-                      EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"}),
+    ::testing::Values(
+        EchoCase{"RuboutAnsi", "abc\bd\r", true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
+        EchoCase{"RuboutPlain", "abc\bd\r", false, "abd\r", "abc<d\r"},
+        EchoCase{"DeleteRubsOutAsBackspaceDoes",
+                 "abc\x7f"
+                 "d\r",
+                 true, "abd\r", "abc" + kAnsiRubout + "d\r\n"},
+        EchoCase{"DeleteRubsOutPlain", "ab\x7f\x7f\x7fx\r", false, "x\r", "ab<<x\r"},
+        EchoCase{"BackspaceFirstDoesNothing", "\bx\r", true, "x\r", "x\r\n"},
+        EchoCase{"EnterAlone", "\r", true, "\r", "\r\n"},
+        EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
+        EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
+        EchoCase{"NulInTheLineIsKept", "a\0b\r"s, false, "a\0b\r"s, "a\0b\r"s},
+        EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"},
+        // The line holds 255 bytes; further keys are refused with a bell, not
+        // echoed, and Enter still ends the line.
+        EchoCase{"KeysPastTheLongestLineAreRefused", std::string(300, 'a') + "\r", true,
+                 std::string(255, 'a') + "\r", std::string(255, 'a') + "\a\r\n"},
+        EchoCase{"ARuboutMakesRoomAgain", std::string(256, 'a') + "\bb\r", false,
+                 std::string(254, 'a') + "b\r", std::string(255, 'a') + "\a<b\r"}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// Pasted text is taken in whole: what is waiting goes back to the caller in one send, and the
+// sysop's screen shows it at once.
+TEST_F(CallerInputTest, APasteIsEchoedInOneSend) {
+    StartSession(true, 60);
+    fake.line.CallerTypes("smith, john");
+    fake.line.CallerTypes("\r", fake.clock.Seconds() + 1);
+    const Result result = ReadLine();
+    EXPECT_EQ(result.text, "smith, john\r");
+    EXPECT_EQ(fake.line.sends, (std::vector<std::string>{"smith, john", "\r\n"}));
+    EXPECT_EQ(fake.console.RowText(fake.console.CursorRow() - 1).substr(0, 11), "smith, john");
+}
 
 struct EnterCase {
     const char* label;
