@@ -68,7 +68,7 @@ void ReadersAlone(benchmark::State& state, UserBaseFormat format, const fs::path
     const auto kind = *quivex::import::KindNamed(quivex::testing::FactsOf(format).kind);
     std::size_t users = 0;
     for (auto _ : state) {
-        users = quivex::import::ReadUserBase(kind, source).size();
+        users = quivex::import::ReadUserBase(kind, source).users.size();
         benchmark::DoNotOptimize(users);
     }
     state.counters["users"] = static_cast<double>(users);

@@ -4,8 +4,10 @@
 //   read + sum  reading it once in 1 MiB blocks and summing every byte;
 //   in-process  ScanAndList on the real files, with the screen thrown away;
 //   door        the real door in a local session, from the typed query to the next prompt, and
-//               that less the time of a query that ends at the first record it reads;
-// and the door's start-up time and its peak memory.
+//               that less the door's time of the same query on a board of one record;
+// and the door's start-up time and its peak memory. Three boards of each size: the benchmark's
+// invented callers, callers whose names are random letters, and callers who all live in one town
+// (a city search there lists every record, best first).
 // Usage: bench_search [path/to/quivex] [--sizes=1000,32766,1000000]
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "platform/linux_files.h"
+#include "search/record_filter.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
@@ -55,7 +58,7 @@ constexpr std::int32_t kLargestSize = 10000000;
 constexpr std::int32_t kLargeFile = 100000;  // from this size on, fewer repeats
 constexpr int kRepeatsSmall = 5;
 constexpr int kRepeatsLarge = 3;
-constexpr int kFloorRepeats = 9;
+constexpr int kFloorRepeats = 25;
 constexpr std::size_t kPlainReadBlock = 128 << 10;  // what cat reads at a time
 constexpr std::size_t kSumBlock = 1 << 20;
 constexpr int kLinesPerPage = 21;
@@ -68,13 +71,32 @@ struct BenchSearch {
     std::string input;  // as typed at the prompt
 };
 
-// Three searches that meet no equal key, so they walk the whole file and list next to nothing,
-// and one that lists every record.
-const std::array<BenchSearch, 4> kWalkingSearches = {{
+// Three searches that match nothing, or next to nothing, so they walk the whole file and list
+// next to nothing, and one that lists every record.
+const std::vector<BenchSearch> kWalkingSearches = {{
     {"name (no match)", "Xzqvbrt"},
     {"alias", "$Quormlix"},
     {"city", "@Zanthorpe"},
     {"level #0+ (lists all)", "#0+"},
+}};
+
+// What the users of a board are called.
+enum class Names {
+    kInvented,       // first names, surnames, handles and towns from fixed lists
+    kRandomLetters,  // words of random letters and lengths
+    kOneTown,        // invented, and all of them living in Dallas, TX
+};
+
+struct BoardKind {
+    Names names;
+    const char* label;
+    std::vector<BenchSearch> searches;
+};
+
+const std::array<BoardKind, 3> kBoards = {{
+    {Names::kInvented, "the benchmark's board", kWalkingSearches},
+    {Names::kRandomLetters, "names of random letters", kWalkingSearches},
+    {Names::kOneTown, "everyone in one town", {{"city (lists all, by score)", "@Dallas"}}},
 }};
 
 double Milliseconds(SteadyClock::duration span) {
@@ -106,13 +128,16 @@ struct AvoidedKeys {
 
 class UserMaker {
 public:
-    explicit UserMaker(AvoidedKeys avoided) : avoided_(std::move(avoided)) {}
+    UserMaker(AvoidedKeys avoided, Names names) : avoided_(std::move(avoided)), names_(names) {}
 
     TestUser Next() {
         TestUser user;
-        user.name = Avoiding(avoided_.name, [this] { return Name(); });
-        user.alias = Avoiding(avoided_.alias, [this] { return Alias(); });
-        user.city = Avoiding(avoided_.city, [this] { return City(); });
+        const bool random = names_ == Names::kRandomLetters;
+        user.name = Avoiding(avoided_.name, [&] { return random ? RandomName() : Name(); });
+        user.alias = Avoiding(avoided_.alias, [&] { return random ? RandomAlias() : Alias(); });
+        user.city = Avoiding(avoided_.city, [&] {
+            return names_ == Names::kOneTown ? "Dallas, TX" : random ? RandomCity() : City();
+        });
         user.lastCall = LastCall();
         user.level = Level();
         user.outFlag = Below(100) == 0 ? 1 : 0;
@@ -191,6 +216,38 @@ private:
 
     std::string City() { return MaybeMisspelled(std::string(Pick(kCities))); }
 
+    // A word of 2 to 10 random letters, the first a capital.
+    std::string RandomWord(std::size_t shortest = 2, std::size_t longest = 10) {
+        std::string word(shortest + Below(longest - shortest + 1), ' ');
+        for (char& letter : word) {
+            letter = static_cast<char>('a' + Below(26));
+        }
+        word.front() = static_cast<char>(word.front() - 'a' + 'A');
+        return word;
+    }
+
+    std::string RandomName() {
+        std::string name = RandomWord();
+        for (std::size_t words = Below(4) == 0 ? 2 : 1; words > 0; --words) {
+            name += ' ' + RandomWord();
+        }
+        return Below(3) == 0 ? quivex::UpperCased(name) : name;
+    }
+
+    std::string RandomAlias() {
+        std::string alias = RandomWord(3, 14);
+        return Below(3) == 0 ? alias + std::to_string(Below(100)) : alias;
+    }
+
+    std::string RandomCity() {
+        std::string city = RandomWord(3, 12);
+        if (Below(3) == 0) {
+            city += ' ' + RandomWord();
+        }
+        return city + ", " + static_cast<char>('A' + Below(26)) +
+               static_cast<char>('A' + Below(26));
+    }
+
     std::string LastCall() {
         char date[16];
         std::snprintf(date, sizeof date, "%02u-%02u-%02u", 1 + Below(12), 1 + Below(28),
@@ -227,6 +284,7 @@ private:
     unsigned Below(std::size_t bound) { return static_cast<unsigned>(random_() % bound); }
 
     AvoidedKeys avoided_;
+    Names names_;
     std::mt19937 random_{kSeed};
 };
 
@@ -258,9 +316,9 @@ AvoidedKeys KeysOfTextSearches() {
     return keys;
 }
 
-void WriteUsersFile(const fs::path& path, std::int32_t records) {
+void WriteUsersFile(const fs::path& path, std::int32_t records, Names names) {
     constexpr std::int32_t kRecordsPerWrite = 4096;
-    UserMaker maker(KeysOfTextSearches());
+    UserMaker maker(KeysOfTextSearches(), names);
     std::ofstream file(path, std::ios::binary);
     std::string bytes;
     for (std::int32_t written = 0; written < records;) {
@@ -278,11 +336,12 @@ void WriteUsersFile(const fs::path& path, std::int32_t records) {
 }
 
 // A board folder for a local session: the door's configuration and the users file under MWORK.
-fs::path MakeBoard(const fs::path& parent, std::int32_t records) {
-    const fs::path board = parent / ("board-" + std::to_string(records));
+fs::path MakeBoard(const fs::path& parent, std::int32_t records, Names names) {
+    const fs::path board = parent / ("board-" + std::to_string(records) + "-" +
+                                     std::to_string(static_cast<int>(names)));
     fs::create_directories(board / "MWORK");
     std::ofstream(board / "QUIVEX.CFG", std::ios::binary) << ".\\\r\n.\\\r\n100\r\n";
-    WriteUsersFile(board / "MWORK" / "USERS.DAT", records);
+    WriteUsersFile(board / "MWORK" / "USERS.DAT", records, names);
     return board;
 }
 
@@ -363,6 +422,16 @@ double MedianOf(int repeats, Time time) {
     return Median(samples);
 }
 
+// The floors are the least of many runs: the cost of the data itself, with nothing else in it.
+template <typename Time>
+double LeastOf(int repeats, Time time) {
+    double least = time();
+    for (int i = 1; i < repeats; ++i) {
+        least = std::min(least, time());
+    }
+    return least;
+}
+
 // ---------------------------------------------------------------------------------------------
 // (b) In-process: ScanAndList on the real users file, the screen thrown away.
 
@@ -402,7 +471,7 @@ public:
 
     double TimeSearch(const quivex::SearchQuery& query) {
         const auto start = SteadyClock::now();
-        quivex::ScanAndList(session_.terminal, session_.users, session_.log, query);
+        quivex::ScanAndList(session_.terminal, session_.users, host_.clock, query);
         return Milliseconds(SteadyClock::now() - start);
     }
     quivex::UsersFile& Users() { return session_.users; }
@@ -416,29 +485,19 @@ quivex::SearchQuery QueryOf(const BenchSearch& search) {
     return quivex::ParseQuery(search.input, true).query;
 }
 
-// The last record's name: its key is the query's, so the scan lists that record and ends. What
-// the door takes for it is the cost of a query around its scan: the typing, the header, one
-// line and the next prompt.
-BenchSearch SearchEndingAtOnce(quivex::UsersFile& users) {
-    const quivex::UserRecord* last = users.ReadRecord(users.RecordCount());
-    return {"ends at once", std::string(quivex::FieldText(*last, quivex::kNamePos))};
-}
-
 struct ScanOutcome {
     std::int64_t listed = 0;
-    bool endedEarly = false;
 };
 
 // What the scan lists, counted apart from the timed runs.
 ScanOutcome CountListing(quivex::UsersFile& users, const quivex::SearchQuery& query) {
     ScanOutcome outcome;
-    bool stop = false;
-    for (std::int32_t n = users.RecordCount(); n >= 1 && !stop; --n) {
+    quivex::RecordFilter filter(query);
+    for (std::int32_t n = users.RecordCount(); n >= 1; --n) {
         const quivex::UserRecord* record = users.ReadRecord(n);
-        if (record != nullptr && quivex::RecordMatches(query, *record, stop)) {
+        if (record != nullptr && filter.Test(*record).passes) {
             ++outcome.listed;
         }
-        outcome.endedEarly = stop && n > 1;
     }
     return outcome;
 }
@@ -588,21 +647,22 @@ struct SearchTimes {
 
 struct SizeResult {
     std::int32_t records = 0;
+    const BoardKind* board = nullptr;
     double plainReadMs = 0;
     double readAndSumMs = 0;
-    // The walking searches, then the one that ends at once: it comes last in the door's run, so
-    // that what the door does only for a session's first search is not taken for a search's own.
     std::vector<SearchTimes> searches;
+    // The door's time of the first search on a board of one record: what a query costs the door
+    // around its scan (the erase of the typed line, the header, the next prompt).
+    double aroundScanMs = 0;
     double startUpMs = 0;
     long peakKib = 0;
 };
 
 void TimeInProcess(const fs::path& board, int repeats, SizeResult& result) {
     InProcessSession session(board);
-    for (const BenchSearch& search : kWalkingSearches) {
+    for (const BenchSearch& search : result.board->searches) {
         result.searches.push_back({search, {}});
     }
-    result.searches.push_back({SearchEndingAtOnce(session.Users()), {}});
     for (SearchTimes& times : result.searches) {
         const quivex::SearchQuery query = QueryOf(times.search);
         times.outcome = CountListing(session.Users(), query);
@@ -610,8 +670,10 @@ void TimeInProcess(const fs::path& board, int repeats, SizeResult& result) {
     }
 }
 
-void TimeDoor(const fs::path& door, const fs::path& board, int repeats, SizeResult& result) {
+void TimeDoor(const fs::path& door, const fs::path& board, const fs::path& oneRecord, int repeats,
+              SizeResult& result) {
     std::vector<double> startUps;
+    std::vector<double> arounds;
     std::vector<std::vector<double>> samples(result.searches.size());
     for (int i = 0; i < repeats; ++i) {
         DoorProcess process(door, board);
@@ -622,25 +684,36 @@ void TimeDoor(const fs::path& door, const fs::path& board, int repeats, SizeResu
                 process.TimeSearch(times.search.input, times.outcome.listed / kLinesPerPage));
         }
         result.peakKib = std::max(result.peakKib, process.QuitAndPeakKib());
+        // The same first search, as the second of its session, so that what the door does only
+        // for a session's first search is counted in the scan's time rather than taken off it.
+        DoorProcess around(door, oneRecord);
+        around.MillisecondsToFirstPrompt();
+        around.TimeSearch(result.searches.front().search.input, 0);
+        arounds.push_back(around.TimeSearch(result.searches.front().search.input, 0));
+        around.QuitAndPeakKib();
     }
     result.startUpMs = Median(startUps);
+    result.aroundScanMs = Median(arounds);
     for (std::size_t s = 0; s < result.searches.size(); ++s) {
         result.searches[s].doorMs = Median(samples[s]);
     }
 }
 
-SizeResult RunSize(const fs::path& door, const fs::path& parent, std::int32_t records) {
-    const fs::path board = MakeBoard(parent, records);
+SizeResult RunSize(const fs::path& door, const fs::path& parent, std::int32_t records,
+                   const BoardKind& kind) {
+    const fs::path board = MakeBoard(parent, records, kind.names);
+    const fs::path oneRecord = MakeBoard(parent, 1, kind.names);
     const fs::path usersFile = UsersFileOf(board);
     const int repeats = RepeatsFor(records);
     SizeResult result;
     result.records = records;
-    result.plainReadMs = MedianOf(kFloorRepeats, [&] { return PlainReadMilliseconds(usersFile); });
-    result.readAndSumMs =
-        MedianOf(kFloorRepeats, [&] { return ReadAndSumMilliseconds(usersFile); });
+    result.board = &kind;
+    result.plainReadMs = LeastOf(kFloorRepeats, [&] { return PlainReadMilliseconds(usersFile); });
+    result.readAndSumMs = LeastOf(kFloorRepeats, [&] { return ReadAndSumMilliseconds(usersFile); });
     TimeInProcess(board, repeats, result);
-    TimeDoor(door, board, repeats, result);
+    TimeDoor(door, board, oneRecord, repeats, result);
     fs::remove_all(board);
+    fs::remove_all(oneRecord);
     return result;
 }
 
@@ -648,7 +721,7 @@ SizeResult RunSize(const fs::path& door, const fs::path& parent, std::int32_t re
 // The report
 
 void PrintTableHead() {
-    std::printf("%-22s %7s | %10s %9s %7s %7s | %9s | %10s %9s %7s %7s\n", "search", "listed",
+    std::printf("%-26s %7s | %10s %9s %7s %7s | %9s | %10s %9s %7s %7s\n", "search", "listed",
                 "in-proc ms", "ns/record", "x plain", "x sum", "door ms", "scan ms", "ns/record",
                 "x plain", "x sum");
 }
@@ -660,40 +733,37 @@ void PrintCost(const SizeResult& result, double milliseconds) {
 }
 
 void PrintFloorRow(const SizeResult& result, const char* label, double milliseconds) {
-    std::printf("%-22s %7s |", label, "-");
+    std::printf("%-26s %7s |", label, "-");
     PrintCost(result, milliseconds);
     std::printf(" |\n");
 }
 
-// The door's scan is its time less that of the search that ends at once.
+// The door's scan is its time less that of the same kind of query on a board of one record.
 void PrintSearchRow(const SizeResult& result, const SearchTimes& times) {
-    std::printf("%-22s %7lld |", times.search.label.c_str(),
+    std::printf("%-26s %7lld |", times.search.label.c_str(),
                 static_cast<long long>(times.outcome.listed));
     PrintCost(result, times.inProcessMs);
     std::printf(" | %9.3f |", times.doorMs);
-    const SearchTimes& atOnce = result.searches.back();
-    if (&times == &atOnce) {
-        std::printf(" %10s\n", "-");
-        return;
-    }
-    PrintCost(result, times.doorMs - atOnce.doorMs);
-    std::printf("%s\n", times.outcome.endedEarly ? "  (ended early on an equal key)" : "");
+    PrintCost(result, times.doorMs - result.aroundScanMs);
+    std::printf("\n");
 }
 
 void PrintSize(const SizeResult& result) {
     std::printf(
-        "\n%d records (%lld bytes), medians of %d runs (floors: %d)\n", result.records,
+        "\n%d records (%lld bytes), %s: medians of %d runs (floors: the least of %d)\n",
+        result.records,
         static_cast<long long>(result.records) * static_cast<long long>(quivex::kRecordSize),
-        RepeatsFor(result.records), kFloorRepeats);
+        result.board->label, RepeatsFor(result.records), kFloorRepeats);
     PrintTableHead();
     PrintFloorRow(result, "plain read (as cat)", result.plainReadMs);
     PrintFloorRow(result, "read + sum", result.readAndSumMs);
-    PrintSearchRow(result, result.searches.back());
-    for (std::size_t s = 0; s + 1 < result.searches.size(); ++s) {
-        PrintSearchRow(result, result.searches[s]);
+    for (const SearchTimes& times : result.searches) {
+        PrintSearchRow(result, times);
     }
-    std::printf("door start-up to first prompt: %.2f ms; peak RSS of the door: %.1f MiB\n",
-                result.startUpMs, static_cast<double>(result.peakKib) / 1024.0);
+    std::printf(
+        "door around the scan: %.3f ms; start-up to first prompt: %.2f ms; peak RSS of the door: "
+        "%.1f MiB\n",
+        result.aroundScanMs, result.startUpMs, static_cast<double>(result.peakKib) / 1024.0);
 }
 
 void PrintLegend() {
@@ -702,14 +772,14 @@ void PrintLegend() {
     for (const BenchSearch& search : kWalkingSearches) {
         std::printf(" \"%s\"", search.input.c_str());
     }
-    std::printf(" and the last record's name, which ends at once.\n");
+    std::printf(" and, where everyone lives in Dallas, \"@Dallas\".\n");
     std::printf(
-        "plain read: the file read once into a buffer, 128 KiB at a time, as cat reads it.\n"
+        "plain read: the file read once, 128 KiB at a time into one buffer, as cat reads it.\n"
         "read + sum: the file read once in 1 MiB blocks, every byte summed.\n"
         "in-process: ScanAndList alone, screen discarded, Enter at every pause.\n"
         "door: the door in a local session through pipes, from the Enter after the query to the\n"
-        "next prompt. scan: the door's time less that of the search that ends at once.\n"
-        "x plain, x sum: time divided by the floor's.\n");
+        "next prompt. scan: the door's time less that of the first query on a board of one\n"
+        "record (around the scan). x plain, x sum: time divided by the floor's.\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -769,8 +839,10 @@ int Run(int argc, char** argv) {
     PrintLegend();
     std::printf("door: %s\n", options.door.c_str());
     for (const std::int32_t records : options.sizes) {
-        PrintSize(RunSize(options.door, temp.Path(), records));
-        std::fflush(stdout);
+        for (const BoardKind& kind : kBoards) {
+            PrintSize(RunSize(options.door, temp.Path(), records, kind));
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

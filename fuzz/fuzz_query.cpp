@@ -1,4 +1,5 @@
 // ParseQuery over any input line, with the right to security searches taken from the first byte.
+// The sound key is the folded text's: accented letters count as their base letters.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
-#include "tests/support/reference_matching.h"
+#include "tests/support/reference_search.h"
 #include "text/upper_case.h"
 
 namespace {
@@ -26,7 +27,9 @@ QueryAction ExpectedAction(std::string_view input, bool secSearchAllowed) {
     if (upper == "H") {
         return QueryAction::kHelp;
     }
-    if (input.size() < 3) {
+    const bool oneDigitLevel =
+        input.size() == 2 && input[0] == '#' && input[1] >= '0' && input[1] <= '9';
+    if (input.size() < 3 && !oneDigitLevel) {
         return QueryAction::kTooShort;
     }
     if (input.front() == '#') {
@@ -34,8 +37,9 @@ QueryAction ExpectedAction(std::string_view input, bool secSearchAllowed) {
     }
     const std::string_view text =
         input.front() == '$' || input.front() == '@' ? input.substr(1) : input;
-    return quivex::reference::ReferenceSoundKey(text).empty() ? QueryAction::kNoKey
-                                                              : QueryAction::kSearch;
+    return quivex::reference::ReferenceSoundKey(quivex::reference::ReferenceFold(text)).empty()
+               ? QueryAction::kNoKey
+               : QueryAction::kSearch;
 }
 
 // A "#" query: the text after the flag, less one trailing "+" or "-", which sets its flag.
@@ -73,7 +77,8 @@ void CheckTextQuery(std::string_view input, const SearchQuery& query) {
     Require(query.text == (fieldPos == quivex::kNamePos ? input : input.substr(1)));
     Require(!query.key.empty());
     Require(query.key.find_first_not_of("123456") == std::string::npos);
-    Require(query.key == quivex::reference::ReferenceSoundKey(query.text));
+    Require(query.key ==
+            quivex::reference::ReferenceSoundKey(quivex::reference::ReferenceFold(query.text)));
     Require(query.key == quivex::KeyOf(query.text));
 }
 

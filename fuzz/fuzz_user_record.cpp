@@ -11,15 +11,14 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
+#include "search/record_filter.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
 #include "session/door.h"
 #include "tests/support/fake_platform.h"
-#include "tests/support/reference_matching.h"
-#include "text/number_rules.h"
+#include "tests/support/reference_search.h"
 #include "text/run_time_error.h"
-#include "text/upper_case.h"
 
 namespace {
 
@@ -105,32 +104,8 @@ void CheckResultLine(const UserRecord& record) {
     }
 }
 
-struct Decision {
-    bool match = false;
-    bool stop = false;
-};
-
-Decision ExpectedSecurityDecision(const quivex::SearchQuery& query, const UserRecord& record) {
-    const std::int16_t level = quivex::SecLevel(record);
-    const double number = quivex::UnroundedValue(query.text);
-    const bool same = quivex::SecText(level) == query.text;
-    return {(same && !query.lessThan) || (query.orGreater && (same || level > number)) ||
-                (query.lessThan && level < number),
-            false};
-}
-
-Decision ExpectedTextDecision(const quivex::SearchQuery& query, const std::string& field) {
-    const std::string upperField = quivex::UpperCased(field);
-    const std::string upperText = quivex::UpperCased(query.text);
-    if (quivex::reference::ReferenceSoundKey(upperField) == query.key) {
-        return {true, true};
-    }
-    if (upperText.size() > 2 && upperField.find(upperText) != std::string::npos) {
-        return {true, false};
-    }
-    return {quivex::reference::ReferenceMatchScore(upperText, upperField) >= 75, false};
-}
-
+// The decision against its plain transcription: whether the record is listed and, in a text
+// search, its score.
 void CheckDecision(std::string_view input, const UserRecord& record) {
     const quivex::ParsedInput parsed = quivex::ParseQuery(input, true);
     if (parsed.action != quivex::QueryAction::kSearch) {
@@ -138,13 +113,19 @@ void CheckDecision(std::string_view input, const UserRecord& record) {
     }
     const quivex::SearchQuery& query = parsed.query;
     const std::optional<std::string> field = ExpectedField(record, query.fieldPos);
-    bool stop = false;
     try {
-        const bool match = quivex::RecordMatches(query, record, stop);
+        const quivex::Verdict verdict = quivex::RecordFilter(query).Test(record);
         Require(query.secSearch || field);
-        const Decision expected = query.secSearch ? ExpectedSecurityDecision(query, record)
-                                                  : ExpectedTextDecision(query, *field);
-        Require(match == expected.match && stop == expected.stop);
+        if (query.secSearch) {
+            Require(verdict.passes ==
+                    quivex::reference::ReferenceLevelMatches(
+                        query.text, query.orGreater, query.lessThan, quivex::SecLevel(record)));
+            return;
+        }
+        const quivex::reference::ReferenceTests expected =
+            quivex::reference::ReferenceTextTests(query.text, *field);
+        Require(verdict.passes == expected.Any());
+        Require(!verdict.passes || verdict.score == expected.scoreValue);
     } catch (const quivex::RunTimeError&) {
         Require(!query.secSearch && !field);
     }

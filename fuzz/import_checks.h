@@ -16,7 +16,9 @@
 #include "records/user_record.h"
 #include "tests/support/scratch_folder.h"
 #include "text/run_time_error.h"
+#include "tools/board_import.h"
 #include "tools/import/user_base_kind.h"
+#include "tools/users_file_shape.h"
 #include "tools/users_record.h"
 
 namespace quivex::fuzz {
@@ -70,15 +72,17 @@ inline void CheckRecordOf(const import::BoardUser& user) {
     Require(IsOut(record) == user.out && !IsDel(record));
 }
 
+// A users file of 256-byte records is never read as a board's user base.
 inline void CheckImport(import::UserBaseKind kind, std::string_view fileName,
                         std::string_view bytes) {
-    std::vector<import::BoardUser> users;
+    import::UserBase base;
     try {
-        users = import::ReadUserBase(kind, WrittenSource(fileName, bytes));
+        base = tools::ReadBoardUsers(kind, WrittenSource(fileName, bytes));
     } catch (const import::UserBaseError&) {
         return;
     }
-    for (const import::BoardUser& user : users) {
+    Require(!tools::IsUsersFile(bytes, bytes.size()));
+    for (const import::BoardUser& user : base.users) {
         Require(IsCallDate(user.lastCall));
         CheckRecordOf(user);
     }

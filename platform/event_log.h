@@ -8,8 +8,8 @@ namespace quivex::platform {
 class EventLog {
 public:
     virtual ~EventLog() = default;
-    // Appends the line, stamped with the date and time, in one write; a failure is never reported
-    // and changes nothing for the session.
+    // Appends the line, stamped with the date, the time and the process id, in one write; a failure
+    // is never reported and changes nothing for the session.
     virtual void Append(std::string_view line) = 0;
 };
 

@@ -31,6 +31,9 @@ public:
     virtual ~FileServices() = default;
     // True when the name is an ordinary file (not a folder or device).
     virtual bool FindOrdinaryFile(std::string_view dosPath) = 0;
+    // True when anything has the name, an ordinary file or not: a name the board meant as its
+    // file that is a folder or a device is no missing file, but one that cannot be read.
+    virtual bool FindAnyFile(std::string_view dosPath) { return FindOrdinaryFile(dosPath); }
     // When the name is an ordinary file, the time it was last written, in nanoseconds since
     // 1970; nothing otherwise.
     virtual std::optional<std::int64_t> LastWritten(std::string_view dosPath) = 0;

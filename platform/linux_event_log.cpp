@@ -6,12 +6,14 @@
 
 #include <array>
 #include <ctime>
+#include <string>
 
 namespace quivex::platform::host {
 namespace {
 
 constexpr mode_t kLogMode = 0640;  // callers' names are in it
 
+// The date and time, then the process: the sessions of many nodes share one log.
 std::string Stamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -19,7 +21,7 @@ std::string Stamp() {
     std::array<char, 32> text{};
     const std::size_t length =
         std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S ", &local);
-    return {text.data(), length};
+    return std::string(text.data(), length) + "pid " + std::to_string(getpid()) + " ";
 }
 
 }  // namespace

@@ -144,6 +144,11 @@ bool LinuxFiles::FindOrdinaryFile(std::string_view dosPath) {
     return stat(HostPath(dosPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool LinuxFiles::FindAnyFile(std::string_view dosPath) {
+    struct stat info {};
+    return stat(HostPath(dosPath).c_str(), &info) == 0;
+}
+
 std::optional<std::int64_t> LinuxFiles::LastWritten(std::string_view dosPath) {
     struct stat info {};
     if (stat(HostPath(dosPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -13,6 +13,7 @@ std::string HostPath(std::string_view dosPath);
 class LinuxFiles : public FileServices {
 public:
     bool FindOrdinaryFile(std::string_view dosPath) override;
+    bool FindAnyFile(std::string_view dosPath) override;
     std::optional<std::int64_t> LastWritten(std::string_view dosPath) override;
     std::string HostPathOf(std::string_view dosPath) override { return HostPath(dosPath); }
     std::unique_ptr<InputFile> OpenForReading(std::string_view dosPath) override;

@@ -57,6 +57,9 @@ struct Encoder {
         return codes.ruboutOverTheWrap;
     }
     std::string operator()(shown::Bell) const { return "\a"; }
+    std::string operator()(const shown::Warning& warning) const {
+        return kCallerLineEnd + std::string(warning.text) + kCallerLineEnd;
+    }
 };
 
 }  // namespace

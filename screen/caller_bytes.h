@@ -46,12 +46,16 @@ struct Rubout {
     RuboutPlace place = RuboutPlace::kInRow;
 };
 struct Bell {};
+// A text on a row of its own, below what the cursor is in, in the colour already set.
+struct Warning {
+    std::string_view text;
+};
 
 }  // namespace shown
 
 using CallerShown =
     std::variant<shown::Line, shown::NextLine, shown::UsersLine, shown::Prompt, shown::Echo,
-                 shown::LineErase, shown::ScreenClear, shown::Rubout, shown::Bell>;
+                 shown::LineErase, shown::ScreenClear, shown::Rubout, shown::Bell, shown::Warning>;
 
 inline constexpr char kCallerLineEnd[] = "\r\n";
 

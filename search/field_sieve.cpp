@@ -4,55 +4,170 @@
 #include <bit>
 
 #include "matching/match_score.h"
+#include "search/match_rules.h"
 
 namespace quivex {
 namespace {
+
+// Two texts with no pair of bytes side by side in common share only runs of one byte, each
+// apart from the next in one text at least; so they score enough only when their lengths add
+// up to this at most.
+constexpr std::size_t kLongestPairlessMatch = 8;
+
+// The bits set, counted in a few steps of the word itself: the build targets processors that
+// may lack an instruction for it, and a call a record would cost more than the sieve saves.
+std::size_t CountOnes(std::uint32_t bits) {
+    bits = bits - (bits >> 1 & 0x55555555u);
+    bits = (bits & 0x33333333u) + (bits >> 2 & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+    return (bits * 0x01010101u) >> 24;
+}
 
 // Bits 0 to count - 1, for count < 32.
 std::uint32_t LowBits(std::size_t count) {
     return (std::uint32_t{1} << count) - 1;
 }
 
-// The text's first two bytes side by side, at a place that leaves room for the rest of it. A
-// field too short for the text has no such place, which needs no branch on its length.
-bool MayContain(const ByteBlock& upper, std::size_t length, std::size_t textLength,
-                const std::array<ByteBlock, 2>& textStart) {
-    if (textLength < kShortestContainedText) {
-        return false;
+// The fewest bytes that a text of length2 must share with one of length1 for the score.
+std::size_t SharedToScore(std::size_t length1, std::size_t length2) {
+    std::size_t shared = 1;
+    while (shared <= std::min(length1, length2) &&
+           ScorePercent(2 * shared, length1 + length2) < kMatchingScore) {
+        ++shared;
     }
-    const std::uint32_t places = length >= textLength ? LowBits(length - textLength + 1) : 0;
-    const std::uint32_t pairs = upper.Holding(textStart[0]) & upper.Holding(textStart[1]) >> 1;
-    return (pairs & places) != 0;
+    return shared;
 }
 
-// Every run of the score pairs equal bytes, so no score is higher than the field's bytes that
-// occur in the text at all allow: `needed` of them, more than the field has when none would do.
-bool MayScore(const ByteBlock& upper, std::size_t length, std::span<const ByteBlock> textBytes,
-              std::size_t needed) {
-    if (needed > length) {
-        return false;
-    }
-    const std::uint32_t found = upper.HoldingAnyOf(textBytes) & LowBits(length);
-    return static_cast<std::size_t>(std::popcount(found)) >= needed;
+// Whether that many runs of one byte can lie apart in two texts of these lengths, each run
+// apart from the next in one text at least.
+bool RunsFitApart(std::size_t runs, std::size_t length1, std::size_t length2) {
+    return 3 * runs <= length1 + length2 + 1;
 }
 
 }  // namespace
 
-FieldSieve::FieldSieve(std::string_view key, std::string_view upperText)
-    : keyStart_(key), text_(upperText), textStart_{ByteBlock::Filled(0), ByteBlock::Filled(0)} {
-    for (std::size_t i = 0; i < std::min(textStart_.size(), upperText.size()); ++i) {
-        textStart_[i] = ByteBlock::Filled(static_cast<std::uint8_t>(upperText[i]));
-    }
-    std::string seen;
-    for (const char byte : upperText) {
-        if (seen.find(byte) == std::string::npos) {
-            seen += byte;
-            textBytes_.push_back(ByteBlock::Filled(static_cast<std::uint8_t>(byte)));
+FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
+                       std::span<const std::string> words)
+    : keyStart_(key), textLength_(foldedText.size()) {
+    for (const char byte : foldedText) {
+        if (distinct_.find(byte) == std::string::npos) {
+            distinct_ += byte;
+            blocks_.push_back(ByteBlock::Filled(static_cast<std::uint8_t>(byte)));
         }
     }
-    for (std::size_t length = 0; length < ByteBlock::kSize; ++length) {
-        neededShared_[length] = FewestSharedToScore(length);
+    for (std::size_t i = 0; i < std::min(textStart_.size(), foldedText.size()); ++i) {
+        textStart_[i] = IndexOf(foldedText[i]);
     }
+    textPairs_ = PairsOf(foldedText);
+    for (const std::string& word : words) {
+        words_.push_back(NeedsOf(word));
+        const WordNeeds& needs = words_.back();
+        fewestForWords_ = std::max<std::size_t>(
+            fewestForWords_,
+            *std::min_element(needs.fewestShared.begin() + 1, needs.fewestShared.end()));
+    }
+    for (std::size_t length = 0; length < ByteBlock::kSize; ++length) {
+        std::size_t shared = 0;
+        while (shared <= std::min(length, textLength_) &&
+               ScorePercent(2 * shared, textLength_ + length) < kMatchingScore) {
+            ++shared;
+        }
+        // More than any field in the block has when no number would do.
+        neededShared_[length] = shared <= std::min(length, textLength_) ? shared : ByteBlock::kSize;
+    }
+}
+
+std::uint8_t FieldSieve::IndexOf(char byte) const {
+    return static_cast<std::uint8_t>(distinct_.find(byte));
+}
+
+std::vector<FieldSieve::Pair> FieldSieve::PairsOf(std::string_view text) const {
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const Pair pair{IndexOf(text[i]), IndexOf(text[i + 1])};
+        if (std::none_of(pairs.begin(), pairs.end(), [&](const Pair& known) {
+                return known.first == pair.first && known.second == pair.second;
+            })) {
+            pairs.push_back(pair);
+        }
+    }
+    return pairs;
+}
+
+FieldSieve::WordNeeds FieldSieve::NeedsOf(std::string_view word) const {
+    WordNeeds needs{word.size(), {}, PairsOf(word), {}, 0};
+    for (const char byte : word) {
+        const std::uint8_t index = IndexOf(byte);
+        if (std::find(needs.bytes.begin(), needs.bytes.end(), index) == needs.bytes.end()) {
+            needs.bytes.push_back(index);
+        }
+    }
+    needs.fewestShared.fill(kCannot);
+    for (std::size_t length = 1; length < ByteBlock::kSize; ++length) {
+        std::size_t fewest = length >= word.size() ? word.size() : kCannot;  // it begins with it
+        const std::size_t toScore = SharedToScore(word.size(), length);
+        if (toScore <= std::min(word.size(), length)) {
+            fewest = std::min(fewest, toScore);
+            if (word.size() + length <= kLongestPairlessMatch &&
+                RunsFitApart(toScore, word.size(), length)) {
+                needs.pairlessLengths |= std::uint32_t{1} << length;
+            }
+        }
+        needs.fewestShared[length] = static_cast<std::uint8_t>(fewest);
+    }
+    return needs;
+}
+
+std::uint32_t FieldSieve::PairsAt(const ByteBits& at, std::span<const Pair> pairs) {
+    std::uint32_t found = 0;
+    for (const Pair& pair : pairs) {
+        found |= at[pair.first] & at[pair.second] >> 1;
+    }
+    return found;
+}
+
+// A field word that begins with the query's word, or scores enough with it, holds enough of the
+// query word's bytes, and a pair of them side by side: but for a query word of one byte, which
+// must begin a field word, and for short words that may score with runs of one byte.
+bool FieldSieve::MayBeLike(const WordNeeds& word, const ByteBits& at,
+                           std::uint32_t wordBytes) const {
+    const std::uint32_t starts = wordBytes & ~(wordBytes << 1);
+    if (word.pairs.empty()) {
+        return (at[word.bytes.front()] & starts) != 0;
+    }
+    std::uint32_t pairs = PairsAt(at, word.pairs);
+    if (pairs == 0 && word.pairlessLengths == 0) {
+        return false;
+    }
+    const std::uint32_t ends = wordBytes & ~(wordBytes >> 1);
+    std::uint32_t ofWord = 0;
+    for (const std::uint8_t index : word.bytes) {
+        ofWord |= at[index];
+    }
+    // Whether the field word from `first` to `last` holds enough of the query word's bytes.
+    const auto holdsEnough = [&](int first, int last) {
+        const auto length = static_cast<std::size_t>(last - first + 1);
+        const std::uint32_t inside =
+            LowBits(static_cast<std::size_t>(last) + 1) & ~LowBits(static_cast<std::size_t>(first));
+        return CountOnes(ofWord & inside) >= word.fewestShared[length];
+    };
+    while (pairs != 0) {
+        const auto hit = static_cast<std::size_t>(std::countr_zero(pairs));
+        const int first = 31 - std::countl_zero(starts & LowBits(hit + 1));
+        const int last = std::countr_zero(ends & ~LowBits(hit));
+        if (holdsEnough(first, last)) {
+            return true;
+        }
+        pairs &= ~LowBits(static_cast<std::size_t>(last) + 1);  // the word's other pairs
+    }
+    for (std::uint32_t rest = starts; rest != 0 && word.pairlessLengths != 0; rest &= rest - 1) {
+        const int first = std::countr_zero(rest);
+        const int last = std::countr_zero(ends & ~LowBits(static_cast<std::size_t>(first)));
+        if ((word.pairlessLengths >> (last - first + 1) & 1) != 0 && holdsEnough(first, last)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
@@ -67,38 +182,54 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
         return {};
     }
     const auto length = static_cast<std::size_t>(std::countr_zero(nuls));
+    const std::uint32_t inField = LowBits(length);
+    if ((block.HighBytes() & inField) != 0) {
+        return {};
+    }
     const ByteBlock upper = block.UpperCased();
-    // All three are worked out, rather than one until it says yes: which of them a record
+    const std::uint32_t anyByte = upper.HoldingAnyOf(blocks_) & inField;
+    const std::size_t textBytes = CountOnes(anyByte);
+    FieldChances chances;
+    // All of them are worked out, rather than one until it says yes: which of them a record
     // passes cannot be foreseen, and a wrong guess of the processor costs more than the work.
-    return {!keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length}),
-            MayContain(upper, length, text_.size(), textStart_),
-            MayScore(upper, length, textBytes_, neededShared_[length])};
+    chances.key = !keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length});
+    chances.containment =
+        textLength_ >= kShortestContainedText && length >= textLength_ &&
+        (upper.Holding(blocks_[textStart_[0]]) & upper.Holding(blocks_[textStart_[1]]) >> 1 &
+         upper.Holding(blocks_[textStart_[2]]) >> 2 & LowBits(length - textLength_ + 1)) != 0;
+    // Most fields hold too few of the text's bytes for a score or for its words, which then need
+    // no look at where the bytes are.
+    chances.score = neededShared_[length] <= length && textBytes >= neededShared_[length];
+    chances.words = !words_.empty() && textBytes >= fewestForWords_;
+    if (!chances.score && !chances.words) {
+        return chances;
+    }
+    ByteBits at;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        at[i] = upper.Holding(blocks_[i]) & inField;
+    }
+    const std::uint32_t wordBytes = upper.WordBytes() & inField;
+    chances.score = chances.score &&
+                    (textLength_ + length <= kLongestPairlessMatch || PairsAt(at, textPairs_) != 0);
+    chances.words = chances.words && std::all_of(words_.begin(), words_.end(), [&](const auto& w) {
+                        return MayBeLike(w, at, wordBytes);
+                    });
+    return chances;
 }
 
 // One loop over the records, most of which a text search passes over here and no further; it
 // is flattened, Chances and all it calls taken into it, so that no call is made per record and
 // the query's data stays at hand.
 [[gnu::flatten]] std::size_t FieldSieve::RuledOutAtEnd(std::span<const UserRecord> records,
-                                                       int fieldPos) const {
-    std::size_t ruledOut = 0;
-    while (ruledOut < records.size() &&
-           !Chances(records[records.size() - 1 - ruledOut], fieldPos).Any()) {
-        ++ruledOut;
-    }
-    return ruledOut;
-}
-
-// More than any field in the block has when no number would do.
-std::size_t FieldSieve::FewestSharedToScore(std::size_t length) const {
-    if (text_.empty() && length == 0) {
-        return 0;  // two empty texts score 100
-    }
-    for (std::size_t shared = 0; shared <= std::min(length, text_.size()); ++shared) {
-        if (ScorePercent(2 * shared, text_.size() + length) >= kMatchingScore) {
-            return shared;
+                                                       int fieldPos, FieldChances& next) const {
+    for (std::size_t ruledOut = 0; ruledOut < records.size(); ++ruledOut) {
+        const FieldChances chances = Chances(records[records.size() - 1 - ruledOut], fieldPos);
+        if (chances.Any()) {
+            next = chances;
+            return ruledOut;
         }
     }
-    return ByteBlock::kSize;
+    return records.size();
 }
 
 }  // namespace quivex

@@ -14,40 +14,67 @@
 
 namespace quivex {
 
-// A text search lists a record whose field scores this much against the query's text...
-inline constexpr std::int16_t kMatchingScore = 75;
-// ...or holds the whole text, for a text of this many bytes or more.
-inline constexpr std::size_t kShortestContainedText = 3;
-
-// Which of the text search's three tests a record's field could pass.
+// Which of the text search's tests a record's field could pass.
 struct FieldChances {
     bool key = true;          // a sound key equal to the query's
     bool containment = true;  // the query's text inside the field
     bool score = true;        // a score of kMatchingScore or more
-    bool Any() const { return key || containment || score; }
+    bool words = true;        // every word of the query like a word of the field
+    bool Any() const { return key || containment || score || words; }
 };
 
 // What a field must be like to pass each test, looked for in the field's first 32 bytes at
-// once: most records can pass none of them and need no key, search or score of their own.
-// Prepared once per search from the query's key and its upper-cased text.
+// once: most records can pass none of them and need no folding, key, search or score of their
+// own. Prepared once per search from the query's key, folded text and words.
 class FieldSieve {
 public:
-    FieldSieve(std::string_view key, std::string_view upperText);
+    FieldSieve(std::string_view key, std::string_view foldedText,
+               std::span<const std::string> words);
     // The tests the field at fieldPos could pass; all of them when the field does not end
-    // within the block, which leaves the decision (and any error) to the tests themselves.
+    // within the block, which leaves the decision (and any error) to the tests themselves, and
+    // when it holds a byte that folding changes otherwise than upper-casing.
     FieldChances Chances(const UserRecord& record, int fieldPos) const;
-    // How many records at the end of `records`, counted from the last, can pass no test.
-    std::size_t RuledOutAtEnd(std::span<const UserRecord> records, int fieldPos) const;
+    // How many records at the end of `records`, counted from the last, can pass no test; `next`
+    // gets the chances of the one before them, when there is one.
+    std::size_t RuledOutAtEnd(std::span<const UserRecord> records, int fieldPos,
+                              FieldChances& next) const;
 
 private:
-    std::size_t FewestSharedToScore(std::size_t length) const;
+    // Two bytes side by side, as indexes into the text's distinct bytes.
+    struct Pair {
+        std::uint8_t first;
+        std::uint8_t second;
+    };
+    static constexpr std::uint8_t kCannot = 255;  // no word of that length will do
+    // What one word of the query needs of the field.
+    struct WordNeeds {
+        std::size_t length;
+        std::vector<std::uint8_t> bytes;  // its distinct bytes
+        std::vector<Pair> pairs;          // its distinct pairs of bytes side by side
+        // By length of field word, the fewest of its bytes that must be the query word's.
+        std::array<std::uint8_t, ByteBlock::kSize> fewestShared;
+        // The lengths of field word that may score enough with runs of one byte alone.
+        std::uint32_t pairlessLengths = 0;
+    };
+    using ByteBits = std::array<std::uint32_t, 256>;
+
+    std::uint8_t IndexOf(char byte) const;
+    std::vector<Pair> PairsOf(std::string_view text) const;
+    WordNeeds NeedsOf(std::string_view word) const;
+    static std::uint32_t PairsAt(const ByteBits& at, std::span<const Pair> pairs);
+    bool MayBeLike(const WordNeeds& word, const ByteBits& at, std::uint32_t wordBytes) const;
 
     SoundKeyStart keyStart_;
-    std::string text_;
-    std::array<ByteBlock, 2> textStart_;  // blocks of the text's first two bytes, when it has them
-    std::vector<ByteBlock> textBytes_;    // a block of each byte of the text, each byte once
+    std::size_t textLength_;
+    std::string distinct_;                     // the text's bytes, each once
+    std::vector<ByteBlock> blocks_;            // a block of each of them
+    std::array<std::uint8_t, 3> textStart_{};  // the text's first three bytes, when it has them
+    std::vector<Pair> textPairs_;
+    std::vector<WordNeeds> words_;
     // For each length of field, the fewest bytes it must share with the text to score enough.
     std::array<std::size_t, ByteBlock::kSize> neededShared_{};
+    // The fewest of the text's bytes a field needs to have a word like each of the text's.
+    std::size_t fewestForWords_ = 0;
 };
 
 }  // namespace quivex

@@ -35,19 +35,29 @@ std::vector<const char*> HelpLines(bool secSearchAllowed) {
     return lines;
 }
 
-// The search, timed from the erase of the typed line to the end of the listing; the end of the
-// call when it came at a page pause.
+// What ended a search early, for its line in the log; empty when nothing did.
+std::string_view CutShort(const ScanCounts& counts) {
+    if (counts.end) {
+        return "by the call's end at a pause";
+    }
+    return counts.stoppedAtPause ? "by N at a pause" : "";
+}
+
+// The search, timed from the erase of the typed line to the end of the listing, less the time
+// the pauses waited for their answers; logged then, its pauses after it. The end of the call
+// when it came at a page pause.
 std::optional<CallEnd> Search(const SearchDesk& desk, std::string_view typed,
                               const SearchQuery& query) {
     const double start = desk.clock.SteadySeconds();
     desk.terminal.screens.EraseTypedLine();
-    ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.log, query);
-    if (counts.end) {
-        return std::move(counts.end);
+    ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.clock, query);
+    const double milliseconds =
+        (desk.clock.SteadySeconds() - start - counts.secondsAtPauses) * 1000.0;
+    desk.log.Search(typed, counts.recordsRead, counts.usersListed, milliseconds, CutShort(counts));
+    for (const std::string& answer : counts.pauseAnswers) {
+        desk.log.PauseAnswer(answer);
     }
-    const double milliseconds = (desk.clock.SteadySeconds() - start) * 1000.0;
-    desk.log.Search(typed, counts.recordsRead, counts.usersListed, milliseconds);
-    return std::nullopt;
+    return std::move(counts.end);
 }
 
 // One pass of the loop; the end of the call when it came.

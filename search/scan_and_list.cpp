@@ -1,93 +1,21 @@
 #include "search/scan_and_list.h"
 
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
-#include "matching/match_score.h"
-#include "matching/score_ceiling.h"
-#include "matching/sound_key.h"
-#include "search/field_sieve.h"
-#include "text/number_rules.h"
+#include "search/listing_order.h"
+#include "search/record_filter.h"
 #include "text/run_time_error.h"
-#include "text/upper_case.h"
 
 namespace quivex {
 namespace {
 
-constexpr std::int16_t kLinesPerPage = 21;
 constexpr std::size_t kNameWidth = 21;
 constexpr std::size_t kAliasWidth = 21;
 constexpr std::size_t kCityWidth = 21;
 constexpr std::size_t kLastCallWidth = 8;
-constexpr char kMorePrompt[] = "More[Y/n]?";
-constexpr char kMoreKeyboardPrompt[] = "More[Y/n]";
-
-// The query's upper-cased text and its sieve, prepared once per scan rather than once per record.
-struct PreparedQuery {
-    const SearchQuery& query;
-    std::string upperText;
-    ScoreCeiling ceiling{upperText};
-    FieldSieve sieve{query.key, upperText};
-    double number = 0;
-};
-
-bool SecurityMatches(const PreparedQuery& prepared, const UserRecord& record) {
-    const SearchQuery& query = prepared.query;
-    const std::int16_t level = SecLevel(record);
-    const bool same = SecText(level) == query.text;
-    const bool greater = level > prepared.number;
-    const bool less = level < prepared.number;
-    return (same && !query.lessThan) || (query.orGreater && (greater || same)) ||
-           (query.lessThan && less);
-}
-
-// The three tests in turn, each only when the sieve found that the field could pass it.
-bool PassesATest(PreparedQuery& prepared, const UserRecord& record, const FieldChances& chances,
-                 bool& stop) {
-    const std::string_view field = FieldText(record, prepared.query.fieldPos);
-    std::array<char, kRecordSize> upper;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        upper[i] = UpperCaseByte(field[i]);
-    }
-    const std::string_view upperField(upper.data(), field.size());
-
-    if (chances.key && SoundKeyEquals(upperField, prepared.query.key)) {
-        stop = true;
-        return true;
-    }
-    if (chances.containment && prepared.upperText.size() >= kShortestContainedText &&
-        upperField.find(prepared.upperText) != std::string_view::npos) {
-        return true;
-    }
-    if (!chances.score || !prepared.ceiling.CanReach(upperField, kMatchingScore)) {
-        return false;  // no arrangement of the shared letters could score enough
-    }
-    std::int16_t score = 0;
-    MatchScore(prepared.upperText, upperField, score);
-    return score >= kMatchingScore;
-}
-
-// The scan's walk has passed over most records the sieve rules out; for the others the sieve
-// tells which tests are worth their cost.
-bool TextMatches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
-    const FieldChances chances = prepared.sieve.Chances(record, prepared.query.fieldPos);
-    return chances.Any() && PassesATest(prepared, record, chances, stop);
-}
-
-bool Matches(PreparedQuery& prepared, const UserRecord& record, bool& stop) {
-    return prepared.query.secSearch ? SecurityMatches(prepared, record)
-                                    : TextMatches(prepared, record, stop);
-}
-
-PreparedQuery Prepare(const SearchQuery& query) {
-    PreparedQuery prepared{query, UpperCased(query.text)};
-    if (query.secSearch) {
-        prepared.number = UnroundedValue(query.text);
-    }
-    return prepared;
-}
 
 void AppendColumn(std::string& line, std::string_view text, std::size_t width) {
     const std::size_t shown = std::min(text.size(), width);
@@ -95,106 +23,108 @@ void AppendColumn(std::string& line, std::string_view text, std::size_t width) {
     line.append(width - shown, ' ');
 }
 
-// The record's listing line when it matches; a record the file no longer holds does not.
-std::optional<std::string> MatchingLine(PreparedQuery& prepared, const UserRecord* record,
-                                        bool& stop) {
-    if (record == nullptr || !Matches(prepared, *record, stop)) {
-        return std::nullopt;
-    }
-    return ResultLine(*record);
-}
-
-void ShowHeader(Screens& screens) {
-    screens.ShowLine(Style::kPrompt, kColumnHeader);
-}
+// A record that passes, as the walk found it.
+struct Found {
+    std::int32_t number = 0;
+    const UserRecord* record = nullptr;  // valid until the file is read again
+    Verdict verdict;
+};
 
 // The scan's way through the file, from the last record to the first, a block at a time. In a
-// text search the records the sieve rules out are passed over in runs, as most of them are.
-// Before each block the call's end is looked for (a signal, a hang-up), so that no users file
-// is so large that it holds the door.
+// text search the filter passes over the records it rules out at a glance in runs, as most of
+// them are. Before each block the call's end is looked for (a signal, a hang-up), so that no
+// users file is so large that it holds the door.
 class RecordWalk {
 public:
-    RecordWalk(UsersFile& users, const PreparedQuery& prepared, CallerTerminal& terminal)
-        : users_(users), prepared_(prepared), terminal_(terminal), next_(users.RecordCount()) {}
+    RecordWalk(UsersFile& users, RecordFilter& filter, CallerTerminal& terminal)
+        : users_(users), filter_(filter), terminal_(terminal), next_(users.RecordCount()) {}
 
-    // The next record that may match, nullptr for one the file no longer holds, and its number;
-    // false when the walk has passed the first record or the call has ended (end is then set).
-    bool Next(std::int32_t& number, const UserRecord*& record, std::optional<CallEnd>& end) {
+    // The next record that passes; false when the walk has passed the first record or the call
+    // has ended.
+    bool Next(Found& found) {
         while (next_ >= 1) {
             if (held_.empty()) {
-                end = terminal_.LookAtLine();
-                if (end) {
+                end_ = terminal_.LookAtLine();
+                if (end_) {
                     return false;
                 }
                 held_ = users_.RecordsUpTo(next_);
                 if (held_.empty()) {
-                    return Take(number, record, nullptr);
+                    --next_;  // a record the file no longer holds matches nothing
+                    ++read_;
+                    continue;
                 }
             }
-            PassOverRuledOut();
-            if (!held_.empty()) {
-                const UserRecord* last = &held_.back();
-                held_ = held_.first(held_.size() - 1);
-                return Take(number, record, last);
+            FieldChances chances;
+            PassOver(filter_.FailingAtEnd(held_, chances));
+            if (held_.empty()) {
+                continue;
+            }
+            const std::int32_t number = next_;
+            const UserRecord& record = held_.back();
+            PassOver(1);
+            const Verdict verdict = Naming([&] { return users_.Where(number); },
+                                           [&] { return filter_.Decide(record, chances); });
+            if (verdict.passes) {
+                found = {number, &record, verdict};
+                return true;
             }
         }
         return false;
     }
 
     std::int32_t RecordsRead() const { return read_; }
+    // The end of the call, when it came during the walk.
+    std::optional<CallEnd>& CallEnded() { return end_; }
 
 private:
-    void PassOverRuledOut() {
-        if (prepared_.query.secSearch) {
-            return;
-        }
-        const std::size_t passed = prepared_.sieve.RuledOutAtEnd(held_, prepared_.query.fieldPos);
-        held_ = held_.first(held_.size() - passed);
-        next_ -= static_cast<std::int32_t>(passed);
-        read_ += static_cast<std::int32_t>(passed);
-    }
-
-    bool Take(std::int32_t& number, const UserRecord*& record, const UserRecord* taken) {
-        number = next_--;
-        record = taken;
-        ++read_;
-        return true;
+    // Passes over the last `count` records the block holds.
+    void PassOver(std::size_t count) {
+        held_ = held_.first(held_.size() - count);
+        next_ -= static_cast<std::int32_t>(count);
+        read_ += static_cast<std::int32_t>(count);
     }
 
     UsersFile& users_;
-    const PreparedQuery& prepared_;
+    RecordFilter& filter_;
     CallerTerminal& terminal_;
     std::int32_t next_;                 // the number of the next record to look at
     std::int32_t read_ = 0;             // records looked at so far, passed over or not
     std::span<const UserRecord> held_;  // the block's records still to look at, ending with next_
+    std::optional<CallEnd> end_;
 };
 
-enum class AfterPause { kGoOn, kStop };
+bool ShowRecord(Pager& pager, UsersFile& users, std::int32_t number, const UserRecord& record) {
+    return pager.Show(
+        Naming([&] { return users.Where(number); }, [&] { return ResultLine(record); }));
+}
 
-// Whether the caller wants more; the end of the call when it came instead of an answer.
-AfterPause PagePause(CallerTerminal& terminal, SessionLog& log, std::optional<CallEnd>& end) {
-    Answer answer = terminal.AskLine({kMorePrompt, kMoreKeyboardPrompt});
-    if (answer.end) {
-        end = std::move(answer.end);
-        return AfterPause::kStop;
+// A level search lists each match as the walk finds it.
+void ListAsFound(RecordWalk& walk, UsersFile& users, Pager& pager) {
+    for (Found found; walk.Next(found);) {
+        if (!ShowRecord(pager, users, found.number, *found.record)) {
+            return;
+        }
     }
-    log.PauseAnswer(answer.text);
-    Screens& screens = terminal.screens;
-    if (!answer.text.empty() && UpperCaseByte(answer.text.front()) == 'N') {
-        screens.EraseTypedLine();
-        return AfterPause::kStop;
+}
+
+// A text search knows its order only when the walk is over: it keeps each match's score and
+// reads the records again to list them, one a line as they are stored then.
+void ListByScore(RecordWalk& walk, UsersFile& users, Pager& pager) {
+    ListingOrder order(users.RecordCount());
+    for (Found found; walk.Next(found);) {
+        order.Add(found.number, found.verdict.score);
     }
-    screens.ClearScreens();
-    ShowHeader(screens);
-    return AfterPause::kGoOn;
+    if (walk.CallEnded()) {
+        return;
+    }
+    order.ForEach([&](std::int32_t number) {
+        const UserRecord* record = users.ReadRecord(number);
+        return record == nullptr || ShowRecord(pager, users, number, *record);
+    });
 }
 
 }  // namespace
-
-bool RecordMatches(const SearchQuery& query, const UserRecord& record, bool& stop) {
-    PreparedQuery prepared = Prepare(query);
-    return Matches(prepared, record, stop);
-}
 
 std::string ResultLine(const UserRecord& record) {
     std::string line;
@@ -214,34 +144,22 @@ std::string ResultLine(const UserRecord& record) {
     return line;
 }
 
-ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
+ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clock& clock,
                        const SearchQuery& query) {
-    PreparedQuery prepared = Prepare(query);
-    ScanCounts counts;
-    bool stop = false;
-    std::int16_t pageLineCounter = 0;  // result lines shown since the last page pause
-    ShowHeader(terminal.screens);
-    RecordWalk walk(users, prepared, terminal);
-    std::int32_t number = 0;
-    const UserRecord* record = nullptr;
-    while (!stop && walk.Next(number, record, counts.end)) {
-        const std::optional<std::string> line =
-            Naming([&] { return users.Where(number); },
-                   [&] { return MatchingLine(prepared, record, stop); });
-        if (!line) {
-            continue;
-        }
-        terminal.screens.ShowUsersLine(Style::kListing, *line);
-        ++counts.usersListed;
-        if (++pageLineCounter >= kLinesPerPage) {
-            pageLineCounter = 0;
-            if (PagePause(terminal, log, counts.end) == AfterPause::kStop) {
-                break;
-            }
-        }
+    RecordFilter filter(query);
+    Pager pager(terminal, clock);
+    RecordWalk walk(users, filter, terminal);
+    if (filter.OrdersByScore()) {
+        ListByScore(walk, users, pager);
+    } else {
+        ListAsFound(walk, users, pager);
     }
-    counts.recordsRead = walk.RecordsRead();
-    return counts;
+    std::optional<CallEnd>& end = walk.CallEnded() ? walk.CallEnded() : pager.CallEnded();
+    if (!end) {
+        pager.End();
+    }
+    return {walk.RecordsRead(),      pager.Listed(),  pager.Answers(),
+            pager.SecondsAtPauses(), pager.Stopped(), std::move(end)};
 }
 
 }  // namespace quivex

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "log/session_log.h"
+#include "platform/clock.h"
 #include "records/user_record.h"
+#include "search/pager.h"
 #include "search/search_query.h"
 #include "search/users_file.h"
 #include "terminal/call_end.h"
@@ -13,23 +15,22 @@
 
 namespace quivex {
 
-inline constexpr char kColumnHeader[] =
-    "   Name                Alias                From                 Last   Sec";
-
-// What one scan did.
+// What one search did, for the log.
 struct ScanCounts {
     std::int32_t recordsRead = 0;
     std::int32_t usersListed = 0;
-    std::optional<CallEnd> end;  // the call ended at a page pause
+    std::vector<std::string> pauseAnswers{};
+    double secondsAtPauses = 0;    // waiting for the answers, no part of the search's own time
+    bool stoppedAtPause = false;   // the caller answered N
+    std::optional<CallEnd> end{};  // the call ended at a page pause
 };
 
-// Lists every record that matches, from the last record to the first, pausing every 21 lines;
-// the answers to the pauses go to the log.
-ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, SessionLog& log,
+// Tests every record, from the last to the first, and lists the matches 21 lines to a page: a
+// text search by score, the best first, a level search as it finds them. Only the caller's N
+// at a pause ends it early; a search that lists nobody says so. The clock times the pauses.
+ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clock& clock,
                        const SearchQuery& query);
 
-// Whether the record is to be listed; stop is set when an equal sound key ends the scan.
-bool RecordMatches(const SearchQuery& query, const UserRecord& record, bool& stop);
 // The record's listing line: name, alias, city and last call in their columns, then its status.
 std::string ResultLine(const UserRecord& record);
 

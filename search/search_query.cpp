@@ -1,12 +1,18 @@
 #include "search/search_query.h"
 
 #include "matching/sound_key.h"
+#include "text/matching_fold.h"
 #include "text/upper_case.h"
 
 namespace quivex {
 namespace {
 
 constexpr std::size_t kShortestInput = 3;
+
+// "#" and one digit: a level search, though shorter than other input may be.
+bool IsOneDigitLevel(std::string_view input) {
+    return input.size() == 2 && input[0] == '#' && input[1] >= '0' && input[1] <= '9';
+}
 
 void TakeSecuritySuffix(SearchQuery& query) {
     if (query.text.empty()) {
@@ -24,9 +30,11 @@ void TakeSecuritySuffix(SearchQuery& query) {
 }  // namespace
 
 std::string KeyOf(std::string_view text) {
-    std::string key(text.size(), ' ');
+    std::string key;
     std::int16_t count = 0;
-    SoundKey(UpperCased(text), key, count);
+    const std::string folded = MatchingFold(text);
+    key.resize(folded.size(), ' ');
+    SoundKey(folded, key, count);
     key.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
     return key;
 }
@@ -42,7 +50,7 @@ ParsedInput ParseQuery(std::string_view input, bool secSearchAllowed) {
         parsed.action = QueryAction::kHelp;
         return parsed;
     }
-    if (input.size() < kShortestInput) {
+    if (input.size() < kShortestInput && !IsOneDigitLevel(input)) {
         parsed.action = QueryAction::kTooShort;
         return parsed;
     }

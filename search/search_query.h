@@ -28,7 +28,7 @@ struct ParsedInput {
 // Reads an input as typed (its carriage return already removed).
 ParsedInput ParseQuery(std::string_view input, bool secSearchAllowed);
 
-// The sound key of a text as the search compares it; empty when the text has none.
+// The sound key of a text as the search compares it, folded; empty when the text has none.
 std::string KeyOf(std::string_view text);
 
 }  // namespace quivex

@@ -26,7 +26,9 @@ bool AsksForLocalMode(std::string_view commandTail) {
 }
 
 void SetLocalDefaults(SessionInfo& info, platform::Clock& clock) {
-    info.clock = {.startTime = platform::ClockSeconds(clock), .minutesLeft = kLocalMinutes};
+    info.clock = {.startTime = platform::ClockSeconds(clock),
+                  .minutesLeft = kLocalMinutes,
+                  .secondsLeft = std::nullopt};
     info.secSearchAllowed = true;
     info.style.ansi = true;
 }
@@ -106,6 +108,9 @@ void LogTheStart(Session& session) {
          .node = caller.node ? std::to_string(*caller.node) : "",
          .name = caller.callerName,
          .alias = caller.callerAlias,
+         .level = caller.securityLevel,
+         .minutesLeft = info.clock.minutesLeft,
+         .ansi = info.style.ansi,
          .line = info.style.remote ? session.terminal.DescribeLine() : "the local keyboard"});
     if (!info.dropFilesPassedOver.empty()) {
         session.log.DropFileChoice(info.dropFilePath, info.dropFilesPassedOver);
@@ -131,7 +136,7 @@ CallEnd RunTheCall(Session& session, std::string_view commandTail) {
 
 std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     session.info.localMode = AsksForLocalMode(commandTail);
-    if (!session.host.files.FindOrdinaryFile(kConfigFileName)) {
+    if (!session.host.files.FindAnyFile(kConfigFileName)) {
         return StopAtOnce(kMissingConfig);
     }
     session.config = ReadConfig(session.host.files);

@@ -17,6 +17,7 @@ constexpr char kBoardVariable[] = "QUIVEX_BOARD";
 void TakeCallerValues(SessionValues values, std::int16_t secSearchLevel, SessionInfo& session) {
     session.style = {.remote = values.remote, .ansi = values.ansi};
     session.clock.minutesLeft = values.minutesLeft;
+    session.clock.secondsLeft = values.secondsLeft;
     session.localMode = !values.remote;
     session.secSearchAllowed = values.securityLevel >= secSearchLevel;
     session.boardName = values.boardName.value_or("");
@@ -42,7 +43,7 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
                                      const std::string& dropDir) {
     if (const std::optional<std::string> named = environment.Variable(kDropFileVariable)) {
         const std::optional<DropFileKind> kind = DropFileKindOf(*named);
-        if (!kind || !files.FindOrdinaryFile(*named)) {
+        if (!kind || !files.FindAnyFile(*named)) {
             return std::nullopt;
         }
         return DropFile{*named, *kind};
@@ -88,9 +89,11 @@ void TakeBoardVariable(platform::Environment& environment, SessionInfo& session)
 void ReadDropFile(platform::FileServices& files, platform::Environment& environment,
                   const DropFile& dropFile, std::int16_t secSearchLevel, SessionInfo& session) {
     TextReader file(files.OpenForReading(dropFile.path));
-    TakeCallerValues(Naming(dropFile.path, [&] { return ReadDropFileValues(dropFile.kind, file); }),
-                     secSearchLevel, session);
+    // The log names the file as it was opened, not as the board's DOS name.
     session.dropFilePath = files.HostPathOf(dropFile.path);
+    TakeCallerValues(
+        Naming(session.dropFilePath, [&] { return ReadDropFileValues(dropFile.kind, file); }),
+        secSearchLevel, session);
     session.dropFileKind = DropFileKindName(dropFile.kind);
     session.dropFilesPassedOver.clear();
     for (const std::string& other : dropFile.passedOver) {

@@ -84,6 +84,9 @@ SessionValues ReadDoor32Sys(TextReader& file) {
     values.callerAlias = lines.Text(7);
     values.securityLevel = lines.Number16(8);
     values.minutesLeft = IsWwiv(software) ? lines.SecondsAsMinutes(9) : lines.Number16(9);
+    if (IsWwiv(software)) {
+        values.secondsLeft = lines.Number(9, NumberWidth::k32);
+    }
     // Synchronet speaks telnet with the caller itself and relays the bare bytes on its socket.
     values.boardSpeaksTelnet = IsSynchronet(software);
     values.ansi = lines.OneOf(10, {{"0", 0}, {"1", 1}, {"ASCII", 0}, {"ANSI", 1}}) == 1;
@@ -136,6 +139,7 @@ SessionValues ReadChainTxt(TextReader& file) {
     values.ansi = lines.OneOf(14, {{"0", 0}, {"1", 1}}) == 1;
     const bool remoteLine = lines.OneOf(15, {{"0", 0}, {"1", 1}}) == 1;
     values.minutesLeft = lines.SecondsAsMinutes(16);
+    values.secondsLeft = lines.Number(16, NumberWidth::k32);
     values.baudRate = lines.Is(20, "KB") ? 0 : lines.Number(20, NumberWidth::k32);
     values.commPort = lines.Number16(21);
     values.boardName = lines.Text(22);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace quivex {
 
@@ -8,6 +9,7 @@ namespace quivex {
 struct SessionClock {
     float startTime = 0;  // a ClockSeconds reading
     std::int16_t minutesLeft = 0;
+    std::optional<std::int32_t> secondsLeft;  // the drop file's time left, where it gives seconds
 };
 
 }  // namespace quivex

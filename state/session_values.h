@@ -21,7 +21,8 @@ struct SessionValues {
     std::string callerAlias;                     // empty where the file has none
     std::optional<std::int16_t> door32CommType;  // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
     std::optional<std::int32_t> door32Handle;    // DOOR32.SYS line 2
-    bool boardSpeaksTelnet = false;  // the board handles the caller's telnet on its socket
+    bool boardSpeaksTelnet = false;           // the board handles the caller's telnet on its socket
+    std::optional<std::int32_t> secondsLeft;  // where the file gives the time left in seconds
     bool operator==(const SessionValues&) const = default;
 };
 

@@ -1,11 +1,14 @@
 #include "terminal/caller_input.h"
 
+#include <array>
 #include <cmath>
 
 namespace quivex {
 namespace {
 
-constexpr std::int16_t kWarningWindowMinutes = 30;
+// A warning when this many seconds of the caller's time are left: at 3, 2 and 1 minutes.
+constexpr std::array<std::int32_t, 3> kWarningsAtSecondsLeft = {60, 120, 180};
+constexpr std::int32_t kSecondsPerMinute = 60;
 constexpr std::int32_t kPacingSeconds = 10;
 constexpr float kBellsAfter = 150.0f;
 constexpr float kTimeoutAfter = 180.0f;
@@ -18,7 +21,7 @@ constexpr char kNul = '\0';
 constexpr char kBell[] = "\a";
 // How long one pass of the line input waits for a keystroke before its guards look again.
 constexpr int kGuardStepMs = 100;
-constexpr char kTimeWarning[] = "\r\nYour BBS time is about to expire!\r\n";
+constexpr char kTimeWarning[] = "Your BBS time is about to expire!";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
 
@@ -40,8 +43,12 @@ std::int32_t CallerInput::ElapsedSeconds(float start) {
     return RoundedSeconds(SecondsSince(start));
 }
 
-std::int32_t CallerInput::ElapsedMinutes() {
-    return ElapsedSeconds(call_.startTime) / 60;
+std::int32_t CallerInput::LimitSeconds() const {
+    return call_.secondsLeft.value_or(call_.minutesLeft * kSecondsPerMinute);
+}
+
+bool CallerInput::TimeIsUp() {
+    return SecondsSince(call_.startTime) >= static_cast<float>(LimitSeconds());
 }
 
 std::string CallerInput::ExpiredFarewell() const {
@@ -64,7 +71,7 @@ void CallerInput::ShowEcho(std::string& echo) {
 // One keystroke; its echo joins `echo`, which goes out before anything else is shown. Of the
 // keys a batch refuses, the first rings the bell.
 void CallerInput::TakeKeystroke(std::string& text, char byte, std::string& echo, bool& refused) {
-    if (IsRestOfEnter(byte)) {
+    if (IsRestOfEnter(byte) || !keys_.Passes(byte)) {
         return;
     }
     if (byte == kBackspace || byte == kDelete) {
@@ -111,29 +118,30 @@ void CallerInput::TakeKeystrokes(std::string& text, char first) {
     ShowEcho(echo);
 }
 
-// One warning per ten-second mark of the session clock; passes within the mark make no expiry
-// test.
-bool CallerInput::AtWarningMark() {
-    const std::int32_t seconds = ElapsedSeconds(call_.startTime);
-    if (seconds % kPacingSeconds != 0) {
-        return false;
+// A warning is due once the call reaches the moment of a mark that came after its start and
+// that no warning has been given for; marks passed together get one warning, the last's.
+bool CallerInput::WarningDue() {
+    const float used = SecondsSince(call_.startTime);
+    for (const std::int32_t left : kWarningsAtSecondsLeft) {
+        const std::int32_t at = LimitSeconds() - left;
+        if (left < lastWarningLeft_ && at > 0 && used >= static_cast<float>(at)) {
+            lastWarningLeft_ = left;
+            return true;
+        }
     }
-    if (seconds != lastWarningMark_) {
-        lastWarningMark_ = seconds;
-        screens_.SendToCaller(kBell);
-        screens_.SendToCaller(kTimeWarning);
-    }
-    return true;
+    return false;
 }
 
-// The time-limit guard of one pass: warnings while the window is open, then the expiry.
-bool CallerInput::TimeLimitReached() {
-    const std::int32_t minutes = ElapsedMinutes();
-    const auto windowOpensAt = static_cast<std::int16_t>(call_.minutesLeft - kWarningWindowMinutes);
-    if (minutes < windowOpensAt) {
-        return false;
+// The time-limit guard of one pass: the expiry, or a warning on a row of its own with the
+// prompt and the line so far shown again below it.
+bool CallerInput::TimeLimitReached(std::string_view prompt, const std::string& text) {
+    if (TimeIsUp()) {
+        return true;
     }
-    return !AtWarningMark() && minutes > call_.minutesLeft;
+    if (WarningDue()) {
+        screens_.InterruptTypedLine(kTimeWarning, std::string(prompt) + text);
+    }
+    return false;
 }
 
 // One bell per ten-second mark of the wait from 150 seconds on; lastBellMark is the wait's own.
@@ -160,7 +168,7 @@ platform::LineLoss CallerInput::Loss() {
     return line != nullptr ? line->Gone() : platform::LineLoss::kNone;
 }
 
-CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
+CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text, std::string_view prompt) {
     const float keyStart = platform::ClockSeconds(clock_);
     text.clear();
     screens_.SetLocalColour(LocalColourOf(Style::kPrompt));
@@ -169,7 +177,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
         if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
             TakeKeystrokes(text, static_cast<char>(*byte));
         }
-        if (TimeLimitReached()) {
+        if (TimeLimitReached(prompt, text)) {
             text = ExpiredFarewell();
             return Guard::kTimeLimit;
         }
@@ -187,12 +195,12 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text) {
 }
 
 void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {
-    aborted = ReadGuardedLine(text) != Guard::kNone;
+    aborted = ReadGuardedLine(text, {}) != Guard::kNone;
 }
 
-Answer CallerInput::ReadCallerAnswer() {
+Answer CallerInput::ReadCallerAnswer(std::string_view prompt) {
     std::string line;
-    switch (ReadGuardedLine(line)) {
+    switch (ReadGuardedLine(line, prompt)) {
         case Guard::kNone:
             line.pop_back();
             return {line, std::nullopt};
@@ -207,7 +215,7 @@ Answer CallerInput::ReadCallerAnswer() {
 }
 
 std::optional<CallEnd> CallerInput::CheckSessionTime() {
-    if (ElapsedMinutes() <= call_.minutesLeft) {
+    if (!TimeIsUp()) {
         return std::nullopt;
     }
     screens_.Beep();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "state/caller_style.h"
 #include "state/session_clock.h"
 #include "terminal/call_end.h"
+#include "terminal/caller_keys.h"
 #include "terminal/screens.h"
 
 namespace quivex {
@@ -24,23 +26,27 @@ public:
     // midnight.
     std::int32_t ElapsedSeconds(float start);
 
-    // One line, echoed. CR, CR LF, CR NUL and a lone LF each end a line; byte 8 and byte 127 rub
-    // out. A completed line ends with its carriage return; when a guard ends it, aborted is set
-    // and text holds the farewell (or, for a lost carrier, what was typed so far).
+    // One line of text, echoed. CR, CR LF, CR NUL and a lone LF each end a line; byte 8 and byte
+    // 127 rub out; the keys that are not text are taken out (CallerKeys). A completed line ends
+    // with its carriage return; when a guard ends it, aborted is set and text holds the farewell
+    // (or, for a lost carrier, what was typed so far).
     void ReadCallerLine(std::string& text, bool& aborted);
 
-    // The caller's completed line without its carriage return, or the end a guard found.
-    Answer ReadCallerAnswer();
+    // The caller's completed line, asked for with the prompt, without its carriage return, or the
+    // end a guard found.
+    Answer ReadCallerAnswer(std::string_view prompt);
 
-    // The time's end, with the beep sounded, once the caller's minutes are used up.
+    // The time's end, with the beep sounded, once the caller's time is used up: the drop file's
+    // seconds, or its minutes, to the second.
     std::optional<CallEnd> CheckSessionTime();
 
 private:
     // The guard that ended a line input, if one did.
     enum class Guard { kNone, kTimeLimit, kInactivity, kCarrier };
-    Guard ReadGuardedLine(std::string& text);
+    Guard ReadGuardedLine(std::string& text, std::string_view prompt);
     float SecondsSince(float start);
-    std::int32_t ElapsedMinutes();
+    std::int32_t LimitSeconds() const;
+    bool TimeIsUp();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
     void TakeKeystrokes(std::string& text, char first);
@@ -48,8 +54,8 @@ private:
     void TakeKeystroke(std::string& text, char byte, std::string& echo, bool& refused);
     std::optional<std::uint8_t> WaitForKeystroke();
     platform::LineLoss Loss();
-    bool AtWarningMark();
-    bool TimeLimitReached();
+    bool WarningDue();
+    bool TimeLimitReached(std::string_view prompt, const std::string& text);
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
     const CallerStyle& style_;
@@ -60,8 +66,9 @@ private:
     // The line feed or NUL that a terminal sends after the carriage return of an Enter may
     // arrive after that line has been returned; it still belongs to that Enter.
     bool lineEndedByCarriageReturn_ = false;
-    // The ten-second mark of the session clock whose time warning has gone out.
-    std::int32_t lastWarningMark_ = -1;
+    CallerKeys keys_;
+    // The seconds left at the last time warning given.
+    std::int32_t lastWarningLeft_ = std::numeric_limits<std::int32_t>::max();
 };
 
 }  // namespace quivex

@@ -5,7 +5,7 @@ namespace quivex {
 Answer CallerTerminal::AskLine(const Question& question) {
     if (style_.remote) {
         screens.ShowPrompt(Style::kPrompt, question.prompt);
-        return callerInput.ReadCallerAnswer();
+        return callerInput.ReadCallerAnswer(question.prompt);
     }
     screens.SetLocalColour(LocalColourOf(Style::kPrompt));
     screens.StartTypedLine();

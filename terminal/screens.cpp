@@ -57,6 +57,14 @@ void Screens::EraseTypedLine() {
     StartTypedLine();
 }
 
+void Screens::InterruptTypedLine(std::string_view warning, std::string_view promptAndLine) {
+    Send(shown::Bell{});
+    Send(shown::Warning{warning});
+    ShowLocal("\r");
+    ShowLocalLine(warning);
+    ShowPrompt(Style::kPrompt, promptAndLine);
+}
+
 void Screens::RefuseTypedLine() {
     Send(shown::Bell{});
     Beep();

@@ -45,6 +45,9 @@ public:
     // Blanks every row the prompt and the line typed after it took, which the cursor stands
     // below; what follows takes the prompt's row.
     void EraseTypedLine();
+    // A warning, heard, on a row of its own below the line being typed; then the prompt and the
+    // line so far again below it, to go on with.
+    void InterruptTypedLine(std::string_view warning, std::string_view promptAndLine);
     // A typed line refused: heard on both sides, then erased.
     void RefuseTypedLine();
     void ClearScreens();

@@ -352,8 +352,9 @@ const Generator kGenerators[] = {
     {"ConfigOversized", 5, ConfigOversized},
     {"ConfigRandomBytes", 4, ConfigRandomBytes},
     {"ConfigRiddledWithCtrlZ", 4, ConfigRiddledWithCtrlZ},
-    {"ConfigIsAFolder", 1, ConfigIsAFolder, kMissingConfig},
-    {"ConfigIsAFifo", 1, ConfigIsAFifo, kMissingConfig},
+    // Something is there, but no file to read: the error exit, its reason in the log.
+    {"ConfigIsAFolder", 1, ConfigIsAFolder, kErrorFarewell},
+    {"ConfigIsAFifo", 1, ConfigIsAFifo, kErrorFarewell},
     {"ConfigUnreadable", 1, ConfigUnreadable, kErrorFarewell},
     {"ConfigPortWithoutIrq", 1, ConfigPortWithoutIrq, kBadPort},
     {"DropFileTruncated", 5, DropFileTruncated},

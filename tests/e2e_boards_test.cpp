@@ -15,6 +15,7 @@
 #include "tests/support/board_samples.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/telnet_wire.h"
+#include "text/cp437.h"
 
 // The real program under each of today's boards: the drop file as that board writes it, the
 // caller handed over as that board hands a native door its caller, and what reaches the caller
@@ -388,9 +389,10 @@ TEST(E2eTelnetCaller, NegotiationAmongTheKeysIsTakenOutAndA0xFFInANameIsDoubledO
 // ---------------------------------------------------------------------------------------------
 // The sysop's log.
 
-// The log's lines, each without its time stamp; a line without one is kept whole, to fail.
+// The log's lines, each without its time stamp and process id, from the node on; a line
+// without them is kept whole, to fail.
 std::vector<std::string> LogLines(const fs::path& path) {
-    static const std::regex kStamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+    static const std::regex kStamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} pid \d+ )");
     std::ifstream file(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
@@ -441,7 +443,7 @@ TEST_P(E2eSocketHangUp, EndsWithinASecondWithoutAFarewellAndLogsTheCarrierLost) 
     }
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "end carrier lost");
+    EXPECT_TRUE(lines.back().ends_with(" end carrier lost")) << lines.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -470,16 +472,52 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
 
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "start \"" + (session.Board().Folder() / row.file).string() +
-                            "\" (DOOR32.SYS) node \"2\" name \"John Smith\" alias \"JOHNNY\" "
-                            "line \"socket " +
-                            std::to_string(session.Handle()) + " with telnet\"");
-    // The search is logged once its counts are known, after the pause within it.
-    EXPECT_EQ(lines[1], "pause answered \"y\"");
-    EXPECT_TRUE(
-        std::regex_match(lines[2], std::regex(R"(search "#0\+" read 23 listed 22 in \d+ ms)")))
-        << lines[2];
-    EXPECT_EQ(lines[3], "end quit");
+    EXPECT_EQ(lines[0], "node 2 start \"" + (session.Board().Folder() / row.file).string() +
+                            "\" (DOOR32.SYS) name \"John Smith\" alias \"JOHNNY\" level " +
+                            row.values.level + " time left " + row.values.minutes +
+                            " min ansi yes line \"socket " + std::to_string(session.Handle()) +
+                            " with telnet\"");
+    // The search is logged once its listing ends, the pause within it after it.
+    EXPECT_TRUE(std::regex_match(lines[1],
+                                 std::regex(R"(node 2 search "#0\+" read 23 listed 22 in \d+ ms)")))
+        << lines[1];
+    EXPECT_EQ(lines[2], "node 2 pause answered \"y\"");
+    EXPECT_EQ(lines[3], "node 2 end quit");
+    // Every line names the door's process after its time stamp.
+    std::ifstream file(log);
+    const std::string pid = " pid " + std::to_string(session.Door().Pid()) + " node 2 ";
+    for (std::string line; std::getline(file, line);) {
+        EXPECT_EQ(line.find(pid), 19u) << line;
+    }
+}
+
+// A caller who types an 8-bit terminal's CSI (0x9B) and other controls cannot reach the sysop's
+// terminal through the log: it is UTF-8, each byte over 127 its glyph, each control an escape.
+TEST(E2eSysopLog, IsUtf8WithNoControlWhateverTheCallerTypes) {
+    const BoardCase& row = BoardNamed("WwivDefaultSocket");
+    TempBoard logFolder;
+    const fs::path log = logFolder.Folder() / "quivex.log";
+    BoardSession session(row, TwentyThreeCallers(), {{"QUIVEX_LOG", log.string()}});
+    ASSERT_TRUE(Play(session.Caller(), {{"", kLongPrompt},
+                                        {"smi\x9b"
+                                         "2J\x82\x90\x9dth\r",
+                                         kLongPrompt},
+                                        {"q\r", kQuitFarewell}}))
+        << session.Door().Dump();
+    ASSERT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
+
+    std::ifstream file(log, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_TRUE(IsUtf8(bytes));
+    for (std::string_view rest = bytes; !rest.empty();) {
+        const auto character = FirstUtf8Character(rest);
+        ASSERT_TRUE(character);
+        EXPECT_FALSE((character->code < 0x20 && character->code != '\n') ||
+                     (character->code >= 0x7F && character->code <= 0x9F))
+            << "U+" << std::hex << static_cast<unsigned>(character->code);
+        rest.remove_prefix(character->length);
+    }
+    EXPECT_NE(bytes.find("search \"smi¢2JéÉ¥th\""), std::string::npos) << bytes;
 }
 
 // ---------------------------------------------------------------------------------------------

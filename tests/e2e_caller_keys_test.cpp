@@ -187,5 +187,36 @@ INSTANTIATE_TEST_SUITE_P(
                NameOf(std::get<2>(param.param));
     });
 
+// ---------------------------------------------------------------------------------------------
+
+class E2eCallerKeysNotText : public ::testing::TestWithParam<std::tuple<Style, Handover>> {};
+
+// Cursor, function and editing keys and control bytes in a query give the caller, and the
+// sysop, what the query typed without them gives.
+TEST_P(E2eCallerKeysNotText, AreTakenOutOfTheLineUnseen) {
+    const auto& [style, handover] = GetParam();
+    const auto steps = [](const std::string& query) {
+        return std::vector<CallerStep>{{"", kPrompt}, {query, kPrompt}, {"q\r", kQuitFarewell}};
+    };
+    const CallRecord expected = Call(style, handover, steps("$bobby\r"));
+    ASSERT_EQ(TimesIn(expected.sent, BobbysLine()), 1u);
+
+    const CallRecord got = Call(style, handover,
+                                steps("$bo\x1b[A\x1b[D\x0c"
+                                      "b\x1bOP\x1b[3~\tby\r"));
+
+    EXPECT_TRUE(SameBytes(expected.sent, got.sent));
+    EXPECT_EQ(got.sysopRows, expected.sysopRows) << "the sysop's screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(, E2eCallerKeysNotText,
+                         ::testing::Combine(::testing::ValuesIn(kStyles),
+                                            ::testing::Values(Handover::kBoardPty,
+                                                              Handover::kDevice)),
+                         [](const ::testing::TestParamInfo<std::tuple<Style, Handover>>& param) {
+                             return std::string(std::get<0>(param.param).name) +
+                                    NameOf(std::get<1>(param.param));
+                         });
+
 }  // namespace
 }  // namespace quivex::testing

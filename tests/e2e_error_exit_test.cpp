@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,12 +32,42 @@ void SevenConfigFields(TempBoard& board) {
     board.WriteConfig({folder, folder, "10", "N", "0", "0", "\x1b[37m"});
 }
 
+// A file of holes (NUL bytes) as large as a disk allows, where the board's text file should be.
+void HugeFile(TempBoard& board, const char* name) {
+    board.WriteFile(name, "");
+    std::filesystem::resize_file(board.Folder() / name, std::uintmax_t{4} << 30);
+}
+
+void HugeConfigFile(TempBoard& board) {
+    HugeFile(board, "QUIVEX.CFG");
+}
+
+void HugeDropFile(TempBoard& board) {
+    board.WriteStandardConfig();
+    HugeFile(board, "TRIBBS.SYS");
+}
+
+void ConfigFolder(TempBoard& board) {
+    std::filesystem::create_directory(board.Folder() / "QUIVEX.CFG");
+}
+
+void DropFileFifo(TempBoard& board) {
+    board.WriteStandardConfig();
+    ASSERT_EQ(mkfifo((board.Folder() / "TRIBBS.SYS").c_str(), 0600), 0);
+}
+
 const StartUpStop kStops[] = {
     {"SevenConfigFields", SevenConfigFields, "/L", "Error! Exiting program!", true},
     {"NoConfigFile", NoConfigFile, "/L", "I can not find the QUIVEX.CFG, Configuration file!",
      false},
     {"NoDropFile", NoDropFile, "", kNoDropFile, false},
     {"SeventeenLineDropFile", SeventeenLineDropFile, "", "Error! Exiting program!", true},
+    // Read no further than the first 64 KiB of a line, and nothing but ordinary files.
+    {"HugeConfigFile", HugeConfigFile, "/L", "Error! Exiting program!", true},
+    {"HugeDropFile", HugeDropFile, "", "Error! Exiting program!", true},
+    {"ConfigFolder", ConfigFolder, "/L", "Error! Exiting program!", true},
+    // Of the drop files a folder may hold, only ordinary files are the board's.
+    {"DropFileFifo", DropFileFifo, "", kNoDropFile, false},
 };
 
 class E2eStartUpStop : public ::testing::TestWithParam<StartUpStop> {};
@@ -63,6 +98,61 @@ INSTANTIATE_TEST_SUITE_P(, E2eStartUpStop, ::testing::ValuesIn(kStops),
                          [](const ::testing::TestParamInfo<StartUpStop>& stop) {
                              return std::string(stop.param.name);
                          });
+
+struct StopReason {
+    const char* name;
+    void (*prepare)(TempBoard& board);
+    const char* args;
+    const char* dropFileVariable;  // QUIVEX_DROPFILE, a name in the board's folder; or none
+    std::string logged;            // the log's end line, after the path of the board's folder
+};
+void PrintTo(const StopReason& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
+class E2eStopReason : public ::testing::TestWithParam<StopReason> {};
+
+TEST_P(E2eStopReason, IsInTheLog) {
+    TempBoard board;
+    GetParam().prepare(board);
+    TempBoard logFolder;
+    const std::filesystem::path log = logFolder.Folder() / "quivex.log";
+    std::vector<std::string> args;
+    if (*GetParam().args != '\0') {
+        args.emplace_back(GetParam().args);
+    }
+    std::vector<std::pair<std::string, std::string>> environment = {{"QUIVEX_LOG", log.string()}};
+    if (GetParam().dropFileVariable != nullptr) {
+        environment.emplace_back("QUIVEX_DROPFILE",
+                                 (board.Folder() / GetParam().dropFileVariable).string());
+    }
+    PtySession session({.folder = board.Folder(), .args = args, .environment = environment});
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Exited(0)) << session.Dump();
+
+    std::ifstream file(log);
+    std::string last;
+    for (std::string line; std::getline(file, line);) {
+        last = line;
+    }
+    const std::string logged =
+        std::regex_replace(GetParam().logged, std::regex("FOLDER"), board.Folder().string());
+    EXPECT_TRUE(last.ends_with(logged)) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , E2eStopReason,
+    ::testing::Values(
+        StopReason{"HugeConfigFile", HugeConfigFile, "/L", nullptr,
+                   "end error: QUIVEX.CFG: a line is longer than 65536 bytes; the file is read "
+                   "no further"},
+        StopReason{"HugeDropFile", HugeDropFile, "", nullptr,
+                   "TRIBBS.SYS line 1: a line is longer than 65536 bytes; the file is read no "
+                   "further"},
+        StopReason{"ConfigFolder", ConfigFolder, "/L", nullptr,
+                   "end error: not an ordinary file: QUIVEX.CFG"},
+        StopReason{"DropFileFifoNamedByTheVariable", DropFileFifo, "", "TRIBBS.SYS",
+                   "end error: not an ordinary file: FOLDER/TRIBBS.SYS"}),
+    [](const ::testing::TestParamInfo<StopReason>& stop) { return std::string(stop.param.name); });
 
 }  // namespace
 }  // namespace quivex::testing

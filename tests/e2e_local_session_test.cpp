@@ -113,12 +113,14 @@ TEST_F(E2eLocalSession, ASearchListsItsMatchesInCyanUnderTheHeaderAndTheSysopQui
 
     session->Type("smith\r");
 
-    // The typed line is erased and the header takes its row, as on an ANSI caller's screen.
+    // The typed line is erased and the header takes its row, as on an ANSI caller's screen. The
+    // best match comes first: SMITH scores 66 against JOHN SMITH, 58 against MÜLLER SMITH (the
+    // ü taken as U) and 55 against ANNA SMITHERS.
     ASSERT_TRUE(PromptAt(kPromptRow + 4)) << session->Dump();
     ExpectRows(kPromptRow, {kColumnHeader}, kGrey);
     ExpectRows(kPromptRow + 1,
-               {Shown(ResultLineOf(kSmallBoard[4])), ResultLineOf(kSmallBoard[2]),
-                ResultLineOf(kSmallBoard[0])},
+               {ResultLineOf(kSmallBoard[0]), Shown(ResultLineOf(kSmallBoard[4])),
+                ResultLineOf(kSmallBoard[2])},
                kCyan);
     EXPECT_EQ(Screen().RowColour(kPromptRow + 4), kGrey) << "the prompt";
     QuitAt(kPromptRow + 4);
@@ -148,7 +150,7 @@ TEST_F(E2eLocalSession, ARefusedInputBeepsAndLeavesThePromptWhereItWas) {
     ASSERT_NO_FATAL_FAILURE(Start(kSmallBoard));
 
     // Too short, empty, and a security search too short to be one.
-    const char* const kRefused[] = {"ab\r", "\r", "#5\r"};
+    const char* const kRefused[] = {"ab\r", "\r", "#+\r"};
     int bells = 0;
     for (const char* input : kRefused) {
         SCOPED_TRACE(::testing::Message() << "input " << ::testing::PrintToString(input));
@@ -186,7 +188,10 @@ TEST_F(E2eLocalSession, CtrlCAtThePromptIsAnOrdinaryKeyThatEndsNothing) {
 
     ASSERT_TRUE(PromptAt(kPromptRow + 4)) << session->Dump();
     ExpectRows(kPromptRow, {kColumnHeader}, kGrey);
-    ExpectRows(kPromptRow + 2, {ResultLineOf(kSmallBoard[2]), ResultLineOf(kSmallBoard[0])}, kCyan);
+    ExpectRows(kPromptRow + 1,
+               {ResultLineOf(kSmallBoard[0]), Shown(ResultLineOf(kSmallBoard[4])),
+                ResultLineOf(kSmallBoard[2])},
+               kCyan);
     QuitAt(kPromptRow + 4);
 }
 

@@ -177,6 +177,36 @@ TEST_P(E2eRemoteTranscript, ASearchWithAPagePauseReachesTheCallerByteForByte) {
     EXPECT_TRUE(SameSettings(session->SettingsBefore(), session->SettingsNow())) << "the sysop's";
 }
 
+// A search that lists nobody says so: one line in the listing's colour under the header, on the
+// caller's screen and, in cyan, on the sysop's.
+TEST_P(E2eRemoteTranscript, ASearchThatListsNobodySaysSoInTheListingsColour) {
+    const CallerStyle& style = Style();
+    Start(CallerDropFile(style), BoardUsers(), Kind());
+
+    const std::string prompt = style.prompt + kLongPrompt;
+    ASSERT_TRUE(caller.WaitFor(prompt)) << "caller got: " << caller.Received();
+    caller.Type("Xzqvbrt\r");
+    ASSERT_TRUE(caller.WaitFor(std::string(kNoMatchingUsers) + kLineEnd + prompt))
+        << "caller got: " << caller.Received();
+    caller.Type("q\r");
+    ASSERT_EQ(session->WaitForExit(), ExitStatus::Exited(0)) << session->Dump();
+
+    std::string expected = kLineEnd;
+    expected += prompt + "Xzqvbrt" + style.enter;
+    expected += style.lineErase;
+    expected += style.prompt + kColumnHeader + kLineEnd;
+    expected += style.listing + kNoMatchingUsers + kLineEnd;
+    expected += prompt + "q" + style.enter;
+    expected += style.farewell + Farewell(std::string(kQuitFarewell) + kBoardName) + kLineEnd;
+    expected += style.reset;
+    EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
+
+    EXPECT_EQ(Screen().RowText(2), kColumnHeader) << session->Dump();
+    EXPECT_EQ(Screen().RowText(3), kNoMatchingUsers) << session->Dump();
+    EXPECT_EQ(Screen().RowColour(3), kCyan);
+    EXPECT_EQ(Screen().RowText(4), std::string(kLongPrompt) + "q") << session->Dump();
+}
+
 TEST_P(E2eRemoteTranscript, ACallerWithNoTimeLeftIsSentTheExpiryFarewellInsteadOfAPrompt) {
     const CallerStyle& style = Style();
     DropFileValues drop = CallerDropFile(style);

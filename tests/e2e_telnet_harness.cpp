@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "tests/support/readme.h"
 #include "tests/support/telnet_harness.h"
 
 namespace quivex::testing {
@@ -34,15 +35,6 @@ sockaddr_in Loopback(int port) {
     return address;
 }
 
-// The text in single quotes for the shell.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 std::string Answer(unsigned char command, char option) {
     return {static_cast<char>(kIac), static_cast<char>(command), option};
 }
@@ -59,29 +51,17 @@ fs::path InstalledProgram(const fs::path& path, std::string& missing) {
     return path;
 }
 
-fs::path WriteBoardScript(TempBoard& board, const DropFileValues& drop) {
-    std::string dropLines;
-    for (const std::string& line : DropFileLines(drop)) {
-        dropLines += " " + Quoted(line);
-    }
-    const std::vector<std::string> lines = {
-        "#!/bin/sh",
-        "# The login program of the board's telnet server, started on the caller's terminal:",
-        "# that terminal is standard input, output and error, and the controlling terminal.",
-        "cd " + Quoted(board.Folder().string()) + " || exit 1",
-        "# The drop file of this call: COM port 1 (line 12), a rate that is not 0 (line 13).",
-        "printf '%s\\r\\n'" + dropLines + " >TRIBBS.SYS",
-        "# COM1 is standard input and output.",
-        "QUIVEX_COM1=- " + Quoted(QUIVEX_BINARY),
-        "# telnetd hangs up the moment its login program ends, dropping what it has not sent",
-        "# yet: the door's farewell gets a moment on the line.",
-        "sleep 1",
-    };
-    std::string script;
-    for (const std::string& line : lines) {
-        script += line + "\n";
-    }
-    board.WriteFile("board.sh", script);
+fs::path WriteReadmeBoard(TempBoard& board) {
+    const std::string readme = FileText(QUIVEX_SOURCE_DIR "/README.md");
+    const std::string folder = board.Folder().string();
+    board.WriteFile(
+        "QUIVEX.CFG",
+        ReplacedAll(ReplacedAll(CodeBlockAfter(readme, "and this `QUIVEX.CFG`"), "\n", "\r\n"),
+                    "/home/bbs", folder));
+    board.WriteFile("board.sh",
+                    ReplacedAll(CodeBlockAfter(readme, "The board script, `/home/bbs/board.sh`"),
+                                "/home/bbs", folder));
+    fs::create_symlink(QUIVEX_BINARY, board.Folder() / "quivex");
     const fs::path path = board.Folder() / "board.sh";
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     return path;

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/board_call.h"
+#include "tests/support/board_samples.h"
+#include "tests/support/readme.h"
 #include "tests/support/telnet_harness.h"
 
-// The door behind the Debian telnet server, as a board on Linux runs it: telnetd on 127.0.0.1
-// starts the board script on the caller's terminal, the script writes the drop file and runs
-// the door with QUIVEX_COM1=-. The callers are the Debian telnet client in an 80x25 terminal,
-// and a raw TCP client that sends Enter in each of its forms.
+// The door behind the Debian telnet server, as README sets it up: telnetd on 127.0.0.1 starts
+// README's board script on the caller's terminal, the script writes the drop file in the call's
+// node folder and runs the door on that terminal. The callers are the Debian telnet client in an
+// 80x25 terminal, and a raw TCP client that sends Enter in each of its forms.
 
 namespace quivex::testing {
 namespace {
@@ -32,11 +35,8 @@ protected:
         if (!missing.empty()) {
             GTEST_SKIP() << missing << "install inetutils-telnetd and inetutils-telnet";
         }
-        board.WriteStandardConfig("10");
         board.WriteUsers(PagedBoardUsers());
-        DropFileValues drop;
-        drop.flow = "N";  // a pseudo-terminal has no RTS and CTS
-        server = std::make_unique<TelnetServer>(telnetd, WriteBoardScript(board, drop));
+        server = std::make_unique<TelnetServer>(telnetd, WriteReadmeBoard(board));
     }
 };
 
@@ -145,6 +145,33 @@ INSTANTIATE_TEST_SUITE_P(, E2eTelnetRawClient, ::testing::ValuesIn(EnterForms())
                          [](const ::testing::TestParamInfo<EnterForm>& param) {
                              return std::string(param.param.name);
                          });
+
+// Two callers at once: each call has its own node folder, and its drop file its own node, for
+// as long as the call lasts.
+TEST_F(E2eTelnet, CallersAtOnceHaveANodeFolderAndNumberEachWhileTheyCall) {
+    TelnetServer second(telnetd, board.Folder() / "board.sh");
+    RawTelnetClient first(server->Port());
+    ASSERT_TRUE(server->Serve());
+    ASSERT_TRUE(first.WaitFor(kPrompt)) << first.Dump();
+    RawTelnetClient other(second.Port());
+    ASSERT_TRUE(second.Serve());
+    ASSERT_TRUE(other.WaitFor(kPrompt)) << other.Dump();
+
+    for (const char* node : {"1", "2"}) {
+        const std::vector<std::string> lines =
+            LinesOf(FileText((board.Folder() / "nodes" / node / "TRIBBS.SYS").string()));
+        ASSERT_GE(lines.size(), 11u) << "node " << node;
+        EXPECT_EQ(LineText(lines[10]), node) << "the drop file's node line";
+    }
+
+    for (RawTelnetClient* caller : {&first, &other}) {
+        caller->Type("q\r");
+        EXPECT_TRUE(caller->WaitForClose()) << caller->Dump();
+    }
+    EXPECT_NE(server->WaitForExit().how, ExitStatus::How::kRunning);
+    EXPECT_NE(second.WaitForExit().how, ExitStatus::How::kRunning);
+    EXPECT_TRUE(std::filesystem::is_empty(board.Folder() / "nodes")) << "the node folders go";
+}
 
 }  // namespace
 }  // namespace quivex::testing

@@ -277,10 +277,14 @@ TEST_F(DoorOnDiskTest, AMissingMworkFolderEndsThroughTheErrorExit) {
     EXPECT_TRUE(Entries("bbs").empty());
 }
 
-TEST_F(DoorOnDiskTest, AFolderNamedLikeTheConfigurationFileIsNotIt) {
+// A folder is no missing file but one that cannot be read: the error exit.
+TEST_F(DoorOnDiskTest, AFolderNamedLikeTheConfigurationFileIsNoConfiguration) {
     fs::create_directories(root / "QUIVEX.CFG");
     EXPECT_EQ(RunIn(root, "/L"), 0);
-    EXPECT_EQ(fake.console.History(), "I can not find the QUIVEX.CFG, Configuration file!");
+    EXPECT_EQ(fake.console.History().find("I can not find"), std::string::npos)
+        << fake.console.History();
+    EXPECT_NE(fake.console.History().find("Error! Exiting program!"), std::string::npos)
+        << fake.console.History();
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 
 #include "records/user_record.h"
 #include "search/field_sieve.h"
+#include "search/match_rules.h"
+#include "search/record_filter.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
-#include "tests/support/reference_matching.h"
+#include "tests/support/reference_search.h"
+#include "text/matching_fold.h"
 #include "text/run_time_error.h"
 #include "text/upper_case.h"
 
@@ -20,19 +23,13 @@ namespace {
 
 constexpr int kTextFields[] = {kNamePos, kCityPos, kLastCallPos, kAliasPos};
 
-// The three tests of a text search, each done plainly on the whole field.
-struct PlainTests {
-    bool key = false;
-    bool containment = false;
-    bool score = false;
-};
+using reference::ReferenceTests;
+using reference::ReferenceTextTests;
 
-PlainTests PlainTestsOf(std::string_view text, std::string_view field) {
-    const std::string upperText = UpperCased(text);
-    const std::string upperField = UpperCased(field);
-    return {reference::ReferenceSoundKey(upperField) == KeyOf(text),
-            upperText.size() >= 3 && upperField.find(upperText) != std::string::npos,
-            reference::ReferenceMatchScore(upperText, upperField) >= kMatchingScore};
+// The sieve as the search prepares it for a query.
+FieldSieve SieveFor(std::string_view query) {
+    const std::string folded = MatchingFold(query);
+    return FieldSieve(KeyOf(query), folded, WordsOf(folded));
 }
 
 // A record holding `field` at `position`, its NUL behind it unless `ended` is false, and random
@@ -109,7 +106,17 @@ private:
                                                            "Xzqvbrt",
                                                            "Kestrel Point, ID",
                                                            "Thistlewood",
-                                                           "Merriweather Northcott"};
+                                                           "Merriweather Northcott",
+                                                           "M\x81ller",
+                                                           "Hans Mueller",
+                                                           "N\xA4\xA4"
+                                                           "ez",
+                                                           "\x8Fsa Lindqvist",
+                                                           "Stra\xE1"
+                                                           "e",
+                                                           "Jon Smith",
+                                                           "Al B",
+                                                           "TX"};
 
     std::size_t Below(std::size_t bound) { return rng_() % bound; }
 
@@ -158,51 +165,56 @@ private:
 // The sieve may let a field through that fails, never rule out one that passes.
 TEST(FieldSieve, NeverRulesOutATestTheFieldPasses) {
     NearTexts texts(20240117);
-    int passes[3] = {0, 0, 0};
+    int passes[4] = {0, 0, 0, 0};
     for (int round = 0; round < 30000; ++round) {
         const std::string query = texts.Query();
         const std::string field = texts.FieldNear(query);
         const int position = kTextFields[round % 4];
         const UserRecord record = RecordWith(texts.Random(), position, field, true);
         const std::string_view held = FieldText(record, position);
-        const FieldSieve sieve(KeyOf(query), UpperCased(query));
-        const FieldChances chances = sieve.Chances(record, position);
-        const PlainTests plain = PlainTestsOf(query, held);
+        const FieldChances chances = SieveFor(query).Chances(record, position);
+        const ReferenceTests plain = ReferenceTextTests(query, held);
         ASSERT_TRUE(chances.key || !plain.key) << query << " / " << held;
         ASSERT_TRUE(chances.containment || !plain.containment) << query << " / " << held;
         ASSERT_TRUE(chances.score || !plain.score) << query << " / " << held;
+        ASSERT_TRUE(chances.words || !plain.words) << query << " / " << held;
         passes[0] += plain.key;
         passes[1] += plain.containment;
         passes[2] += plain.score;
+        passes[3] += plain.words && !plain.containment && !plain.score;
     }
-    // The texts made every test pass often enough to have been put to the proof.
+    // The texts made every test pass often enough to have been put to the proof, the words
+    // also where nothing else passes.
     for (const int count : passes) {
-        EXPECT_GT(count, 1000);
+        EXPECT_GT(count, 400);
     }
 }
 
 TEST(FieldSieve, RulesOutAFieldThatSharesNothingWithTheText) {
     std::mt19937 rng(7);
-    const FieldSieve sieve(KeyOf("Xzqvbrt"), "XZQVBRT");
+    const FieldSieve sieve = SieveFor("Xzqvbrt");
     const FieldChances chances =
         sieve.Chances(RecordWith(rng, kNamePos, "Aldric Ashgrove", true), kNamePos);
     EXPECT_FALSE(chances.Any());
 }
 
 // A field whose NUL is not in its first 32 bytes, or that starts too near the record's end for
-// 32 of them, is left whole to the tests themselves, which see the missing NUL too.
+// 32 of them, is left whole to the tests themselves, which see the missing NUL too; so is one
+// with a byte that folding changes to something else than its upper case.
 TEST(FieldSieve, LeavesAFieldItCannotSeeToItsEndToTheTests) {
     std::mt19937 rng(8);
-    const FieldSieve sieve(KeyOf("Xzqvbrt"), "XZQVBRT");
+    const FieldSieve sieve = SieveFor("Xzqvbrt");
     const std::string longName(40, 'N');
     const std::vector<std::pair<UserRecord, int>> unseen = {
         {RecordWith(rng, kNamePos, longName, true), kNamePos},
         {RecordWith(rng, kAliasPos, std::string(56, 'A'), false), kAliasPos},
         {RecordWith(rng, 240, "ALAN", true), 240},
+        {RecordWith(rng, kNamePos, "\x80zqvbrt", true), kNamePos},
     };
     for (const auto& [record, position] : unseen) {
         const FieldChances chances = sieve.Chances(record, position);
-        EXPECT_TRUE(chances.key && chances.containment && chances.score) << position;
+        EXPECT_TRUE(chances.key && chances.containment && chances.score && chances.words)
+            << position;
     }
 }
 
@@ -210,22 +222,25 @@ TEST(FieldSieve, LeavesAFieldItCannotSeeToItsEndToTheTests) {
 // never passed over, as the decision must meet it.
 TEST(FieldSieve, RulesOutTheRecordsAtTheEndThatCanPassNoTest) {
     std::mt19937 rng(9);
-    const FieldSieve sieve(KeyOf("Smith"), "SMITH");
+    const FieldSieve sieve = SieveFor("Smith");
     const UserRecord nobody = RecordWith(rng, kNamePos, "NOBODY", true);
     const UserRecord smithers = RecordWith(rng, kNamePos, "SMITHERS", true);
     const UserRecord aliasNobody = RecordWith(rng, kAliasPos, "NOBODY", true);
     const UserRecord aliasUnended = RecordWith(rng, kAliasPos, std::string(56, 'N'), false);
     const std::vector<UserRecord> records = {smithers, nobody, nobody, nobody};
-    EXPECT_EQ(sieve.RuledOutAtEnd(records, kNamePos), 3u);
-    EXPECT_EQ(sieve.RuledOutAtEnd(std::span(records).first(1), kNamePos), 0u);
-    EXPECT_EQ(sieve.RuledOutAtEnd(std::span(records).last(3), kNamePos), 3u);
-    EXPECT_EQ(sieve.RuledOutAtEnd({}, kNamePos), 0u);
+    FieldChances next;
+    EXPECT_EQ(sieve.RuledOutAtEnd(records, kNamePos, next), 3u);
+    EXPECT_TRUE(next.containment && next.words) << "the glance at SMITHERS";
+    EXPECT_EQ(sieve.RuledOutAtEnd(std::span(records).first(1), kNamePos, next), 0u);
+    EXPECT_EQ(sieve.RuledOutAtEnd(std::span(records).last(3), kNamePos, next), 3u);
+    EXPECT_EQ(sieve.RuledOutAtEnd({}, kNamePos, next), 0u);
     const std::vector<UserRecord> withUnended = {aliasNobody, aliasUnended, aliasNobody};
-    EXPECT_EQ(sieve.RuledOutAtEnd(withUnended, kAliasPos), 1u);
+    EXPECT_EQ(sieve.RuledOutAtEnd(withUnended, kAliasPos, next), 1u);
 }
 
-// The whole decision, sieve and tests together, against the three tests done plainly.
-TEST(RecordMatches, DecidesAsThePlainTestsDo) {
+// The whole decision, sieve and tests together, against the four tests done plainly: whether
+// the record passes, and the score that orders it.
+TEST(RecordFilter, DecidesAsThePlainTestsDo) {
     NearTexts texts(19840329);
     const std::pair<const char*, int> kinds[] = {{"", kNamePos}, {"$", kAliasPos}, {"@", kCityPos}};
     for (int round = 0; round < 20000; ++round) {
@@ -238,20 +253,21 @@ TEST(RecordMatches, DecidesAsThePlainTestsDo) {
         const std::string field = texts.FieldNear(query);
         const bool ended = texts.Below(20, 19);
         const UserRecord record = RecordWith(texts.Random(), position, field, ended);
-        std::optional<PlainTests> plain;
+        std::optional<ReferenceTests> plain;
         try {
-            plain = PlainTestsOf(query, FieldText(record, position));
+            plain = ReferenceTextTests(query, FieldText(record, position));
         } catch (const RunTimeError&) {
         }
-        bool stop = false;
+        RecordFilter filter(parsed.query);
         if (!plain) {
-            EXPECT_THROW(RecordMatches(parsed.query, record, stop), RunTimeError);
+            EXPECT_THROW(filter.Test(record), RunTimeError);
             continue;
         }
-        const bool match = RecordMatches(parsed.query, record, stop);
-        ASSERT_EQ(match, plain->key || plain->containment || plain->score)
-            << query << " / " << field;
-        ASSERT_EQ(stop, plain->key) << query << " / " << field;
+        const Verdict verdict = filter.Test(record);
+        ASSERT_EQ(verdict.passes, plain->Any()) << query << " / " << field;
+        if (verdict.passes) {
+            ASSERT_EQ(verdict.score, plain->scoreValue) << query << " / " << field;
+        }
     }
 }
 

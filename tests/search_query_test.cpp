@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"Empty", "", false, A::kTooShort},
         QueryCase{"HelpAsAName", "help", false, A::kSearch, kNamePos, "help", false, false, "41"},
         QueryCase{"QuitAsAName", "quit", false, A::kSearch, kNamePos, "quit", false, false, "23"},
-        QueryCase{"SecurityTooShort", "#5", true, A::kTooShort},
+        QueryCase{"SecurityOfOneDigit", "#5", true, A::kSearch, kNamePos, "5"},
+        QueryCase{"SecurityOfOneDigitWithoutTheRight", "#5", false, A::kSecurityRefused},
+        QueryCase{"SecuritySuffixAloneTooShort", "#+", true, A::kTooShort},
+        QueryCase{"SecurityOfOneLetterTooShort", "#a", true, A::kTooShort},
+        QueryCase{"OneDigitNameTooShort", "$5", true, A::kTooShort},
         QueryCase{"SecurityLeadingZero", "#05", true, A::kSearch, kNamePos, "05"},
         QueryCase{"SecurityOrGreater", "#5+", true, A::kSearch, kNamePos, "5", true},
         QueryCase{"SecurityLessThan", "#5-", true, A::kSearch, kNamePos, "5", false, true},
@@ -60,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"PlusIsPartOfAName", "Smith+", false, A::kSearch, kNamePos, "Smith+", false,
                   false, "253"},
         QueryCase{"BlanksKept", " smith ", false, A::kSearch, kNamePos, " smith ", false, false,
-                  "253"}),
+                  "253"},
+        // The key is made of the folded text: the accented letters by their base letters.
+        QueryCase{"KeyOfFoldedText", "M\x81ller", false, A::kSearch, kNamePos, "M\x81ller", false,
+                  false, "546"},
+        QueryCase{"KeyOfCedilla", "Fran\x87ois", false, A::kSearch, kNamePos, "Fran\x87ois", false,
+                  false, "16522"},
+        QueryCase{"KeyOfSharpS",
+                  "Stra\xE1"
+                  "e",
+                  false, A::kSearch, kNamePos,
+                  "Stra\xE1"
+                  "e",
+                  false, false, "2362"}),
     [](const auto& param) { return std::string(param.param.label); });
 
 }  // namespace

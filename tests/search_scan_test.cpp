@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 
 #include "search/scan_and_list.h"
 #include "state/session_info.h"
 #include "support/door_fixture.h"
+#include "tests/support/misspelling.h"
+#include "tests/support/reference_search.h"
 
 namespace quivex::testing {
 namespace {
 
 constexpr char kHeader[] =
     "   Name                Alias                From                 Last   Sec";
+
+// A number in four digits, so that names that differ only in it are of one length.
+std::string Numbered(std::size_t number) {
+    std::string digits = std::to_string(number);
+    return std::string(4 - digits.size(), '0') + digits;
+}
 
 // A local session that types the queries, then quits.
 class ScanTest : public DoorTest {
@@ -34,7 +43,7 @@ protected:
                 inListing = true;
             } else if (row.rfind("Enter [", 0) == 0 || row.rfind("More[Y/n]", 0) == 0) {
                 inListing = false;
-            } else if (inListing) {
+            } else if (inListing && row != "No matching users found.") {
                 std::string name = row.substr(0, 21);
                 name.erase(name.find_last_not_of(' ') + 1);
                 names.push_back(name);
@@ -44,17 +53,36 @@ protected:
     }
 };
 
-TEST_F(ScanTest, ContainmentListsAndTheFirstEqualKeyEndsTheScan) {
+// Every record is tested: an equal key no longer ends the scan, and the first record is
+// reached (here its missing NUL ends the session through the error exit).
+TEST_F(ScanTest, AnEqualKeyDoesNotEndTheScan) {
     std::string unreadable = RecordBytes({"SMYTHE"});
-    std::fill(unreadable.begin(), unreadable.end(), 'S');  // no NUL: an error if ever visited
+    std::fill(unreadable.begin(), unreadable.end(), 'S');  // no NUL: an error when visited
     WriteStandardConfig();
     fake.files.AddFile(
         "C:\\BBS\\MWORK\\USERS.DAT",
         unreadable + UsersFileBytes({{"ALAN BAKER"}, {"SCHMIDT"}, {"SMITH JONES"}, {"BOB STONE"}}));
     fake.console.Type("Smith\rq\r");
     RunLocal();
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"SMITH JONES", "SCHMIDT"}));
-    EXPECT_EQ(Info().exitMessage.rfind("Thanks", 0), 0u);
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
+}
+
+// A text search lists its matches best first: by the score of the query against the whole
+// field, equal scores in the scan's order (the last record first). Each record passes on one
+// test of its own: an equal key, containment, the score, the words.
+TEST_F(ScanTest, ListsTheBestMatchFirst) {
+    const std::vector<TestUser> users = {
+        {"SMYTH"},          // key 253, score 80, first in the file: last of the 80s
+        {"JOHN SMITHERS"},  // contains SMITH, score 55
+        {"ALAN BAKER"},     // nothing alike
+        {"SMITH"},          // the query itself, score 100
+        {"SCHMIDT"},        // key 253, score 66
+        {"JANE SMYTH"},     // words: SMYTH scores 80 with SMITH; whole field 53
+        {"SMITT"},          // score 80, last in the file: first of the 80s
+    };
+    EXPECT_EQ(Search(users, "Smith\r"),
+              (std::vector<std::string>{"SMITH", "SMITT", "SMYTH", "SCHMIDT", "JOHN SMITHERS",
+                                        "JANE SMYTH"}));
 }
 
 // The file is read from its end a block of 1,024 records at a time, and most records are passed
@@ -65,7 +93,7 @@ TEST_F(ScanTest, FindsMatchesOnEitherSideOfTheEdgesOfTheBlocksRead) {
     const std::vector<std::size_t> matching = {3000, 2999, 1977, 1976, 953, 952, 1};
     std::vector<std::string> expected;
     for (const std::size_t number : matching) {
-        users[number - 1].name = "SMITHERSON " + std::to_string(number);
+        users[number - 1].name = "SMITHERSON " + Numbered(number);  // all of the same score
         expected.push_back(users[number - 1].name);
     }
     fake.environment.variables["QUIVEX_LOG"] = "search.log";
@@ -82,14 +110,111 @@ TEST_F(ScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
     std::vector<TestUser> users(3000, TestUser{"NOBODY"});
     for (const std::size_t number :
          {std::size_t{2000}, std::size_t{1000}, std::size_t{999}, std::size_t{1}}) {
-        users[number - 1].name = "SMITHERSON " + std::to_string(number);
+        users[number - 1].name = "SMITHERSON " + Numbered(number);
     }
     fake.console.onFirstKey = [this] {
         fake.files.Contents("C:\\BBS\\MWORK\\USERS.DAT").resize(1000 * kRecordSize);
     };
     EXPECT_EQ(Search(users, "Smithers\r"),
-              (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 999", "SMITHERSON 1"}));
+              (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 0999", "SMITHERSON 0001"}));
 }
+
+// A board of users whose names are near one another, and a query near them too.
+struct RandomBoard {
+    std::vector<TestUser> users;
+    std::string query;  // as typed
+};
+
+RandomBoard MakeRandomBoard(unsigned seed) {
+    static const std::vector<std::string> kWords = {"Smith",
+                                                    "Smyth",
+                                                    "Jon",
+                                                    "John",
+                                                    "M\x81ller",
+                                                    "Muller",
+                                                    "Dallas",
+                                                    "Kitty",
+                                                    "Zed",
+                                                    "Anna",
+                                                    "Ann",
+                                                    "Schmidt",
+                                                    "N\xA4\xA4"
+                                                    "ez",
+                                                    "Nunez",
+                                                    "O'Brien",
+                                                    "Bo"};
+    std::mt19937 rng(seed);
+    const auto word = [&] {
+        std::string picked = kWords[rng() % kWords.size()];
+        return rng() % 3 == 0 ? Misspelled(picked, 1, rng, "aeiouy") : picked;
+    };
+    RandomBoard board;
+    const bool level = seed % 3 == 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string name = word();
+        if (rng() % 3 != 0) {
+            name += (rng() % 4 == 0 ? ", " : " ") + word();
+        }
+        name.resize(std::min<std::size_t>(name.size(), 20));
+        board.users.push_back({name, word(), word(), "01-02-26",
+                               static_cast<std::int16_t>(static_cast<int>(rng() % 30) - 5)});
+    }
+    if (level) {
+        const char* const kLevels[] = {"#7", "#07", "#7.0", "#-1", "#10+", "#3-", "#abc+", "#0"};
+        board.query = kLevels[rng() % std::size(kLevels)];
+    } else {
+        const char* const kFlags[] = {"", "", "$", "@"};
+        board.query = kFlags[rng() % std::size(kFlags)] + word() +
+                      (rng() % 3 == 0 ? " " + word() : std::string());
+    }
+    return board;
+}
+
+// The names the plain reference lists, in its order: a text search by score, the highest first
+// and equal scores from the last record to the first; a level search from the last to the first.
+std::vector<std::string> ReferenceListing(const RandomBoard& board) {
+    const ParsedInput parsed = ParseQuery(board.query, true);
+    const SearchQuery& query = parsed.query;
+    std::vector<std::pair<int, std::string>> listed;
+    for (auto user = board.users.rbegin(); user != board.users.rend(); ++user) {
+        if (query.secSearch) {
+            if (reference::ReferenceLevelMatches(query.text, query.orGreater, query.lessThan,
+                                                 user->level)) {
+                listed.emplace_back(0, user->name);
+            }
+            continue;
+        }
+        const std::string& field = query.fieldPos == kAliasPos  ? user->alias
+                                   : query.fieldPos == kCityPos ? user->city
+                                                                : user->name;
+        const reference::ReferenceTests tests = reference::ReferenceTextTests(query.text, field);
+        if (tests.Any()) {
+            listed.emplace_back(tests.scoreValue, user->name);
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> names;
+    for (const auto& [score, name] : listed) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+class RandomBoardScanTest : public ScanTest, public ::testing::WithParamInterface<unsigned> {};
+
+// The whole scan, sieve, walk, order and pages, against the plain reference.
+TEST_P(RandomBoardScanTest, ListsAsThePlainReferenceDoes) {
+    const RandomBoard board = MakeRandomBoard(GetParam());
+    if (ParseQuery(board.query, true).action != QueryAction::kSearch) {
+        GTEST_SKIP() << "no search: " << board.query;
+    }
+    const std::vector<std::string> expected = ReferenceListing(board);
+    const std::string pauses(expected.size() / 21, '\r');
+    EXPECT_EQ(Search(board.users, board.query + "\r" + pauses), expected) << board.query;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomBoardScanTest, ::testing::Range(1u, 31u));
 
 TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
     WriteStandardConfig();
@@ -100,14 +225,21 @@ TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
 }
 
 TEST_F(ScanTest, ASimilarNameScoringSeventyFiveIsListed) {
-    // WIKIMEDIA against WIKIMANIA scores 77; the keys differ and neither contains the other.
-    EXPECT_EQ(Search({{"WIKIMANIA"}, {"WIKIPEDIA BOOKS"}}, "wikimedia\r"),
+    // WIKIMEDIA against WIKIMANIA scores 77; the keys differ and neither contains the other; WIKI
+    // BOOKS scores 42, and neither of its words is like WIKIMEDIA.
+    EXPECT_EQ(Search({{"WIKIMANIA"}, {"WIKI BOOKS"}}, "wikimedia\r"),
               std::vector<std::string>{"WIKIMANIA"});
 }
 
 TEST_F(ScanTest, ATwoLetterCityIsNeverFoundByContainment) {
-    EXPECT_EQ(Search({{"A", "a", "NEW YORK, NY"}, {"B", "b", "NY"}, {"C", "c", "ANNEY"}}, "@NY\r"),
-              std::vector<std::string>{"C"});  // ANNEY has the key 5 as NY has
+    // SUNNYVALE holds NY but is not listed; NEW YORK, NY is, by its word NY, and ANNEY has the
+    // key 5 as NY has.
+    EXPECT_EQ(Search({{"A", "a", "NEW YORK, NY"},
+                      {"B", "b", "NY"},
+                      {"C", "c", "ANNEY"},
+                      {"D", "d", "SUNNYVALE, CA"}},
+                     "@NY\r"),
+              (std::vector<std::string>{"B", "C", "A"}));
 }
 
 struct SecurityCase {
@@ -118,7 +250,7 @@ struct SecurityCase {
 
 class SecurityScanTest : public ScanTest, public ::testing::WithParamInterface<SecurityCase> {};
 
-TEST_P(SecurityScanTest, ComparesLevelsAsTextAndAsNumbers) {
+TEST_P(SecurityScanTest, ComparesLevelsAsNumbers) {
     const std::vector<TestUser> users = {
         {"LOWEST", "", "", "", -32768}, {"MINUS ONE", "", "", "", -1},
         {"ZERO", "", "", "", 0},        {"FIFTY", "", "", "", 50},
@@ -129,8 +261,12 @@ TEST_P(SecurityScanTest, ComparesLevelsAsTextAndAsNumbers) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, SecurityScanTest,
     ::testing::Values(SecurityCase{"Exact", "#100", {"HUNDRED"}},
-                      SecurityCase{"LeadingZeroMatchesNoText", "#0100", {}},
-                      SecurityCase{"LeadingZeroOrGreaterIsAbove", "#0100+", {"ONE FIFTY"}},
+                      SecurityCase{"OneDigit", "#0", {"ZERO"}},
+                      SecurityCase{"LeadingZeroIsTheSameNumber", "#0100", {"HUNDRED"}},
+                      SecurityCase{"FractionOfZeroIsTheSameNumber", "#100.0", {"HUNDRED"}},
+                      SecurityCase{"HexIsTheSameNumber", "#&H64", {"HUNDRED"}},
+                      SecurityCase{"NoNumberEqualsNoLevel", "#abc", {}},
+                      SecurityCase{"LeadingZeroOrGreater", "#0100+", {"ONE FIFTY", "HUNDRED"}},
                       SecurityCase{"LessThanIncludesNegatives",
                                    "#100-",
                                    {"FIFTY", "ZERO", "MINUS ONE", "LOWEST"}},
@@ -230,6 +366,76 @@ TEST_F(DoorTest, ARemoteAnswerStartingWithABlankGoesOn) {
     EXPECT_EQ(listed, 22u);
 }
 
+// How a remote caller's level search of 45 matches ends, and what the log says of it: its line
+// once the listing ends, with the search's own time (the caller's half minute at each pause is
+// no part of it) and what cut it short, then the pauses' answers.
+struct LoggedSearchCase {
+    const char* label;
+    std::string answers;  // typed 30 s apart at the pauses, Q after the last
+    bool hangsUpAtSecondPause;
+    std::vector<std::string> logged;  // the search's line and what follows it
+};
+
+class LoggedSearchTest : public DoorTest, public ::testing::WithParamInterface<LoggedSearchCase> {};
+
+TEST_P(LoggedSearchTest, LogsTheSearchWhenItsListingEndsThenItsPauses) {
+    const LoggedSearchCase& c = GetParam();
+    WriteStandardConfig();
+    DropFileValues values;
+    values.securityLevel = "100";
+    WriteDropFile(values);
+    WriteUsers(std::vector<TestUser>(45, TestUser{"SAME NAME", "", "", "", 10}));
+    fake.environment.variables["QUIVEX_LOG"] = "search.log";
+    const double start = fake.clock.Seconds();
+    fake.line.CallerTypes("#10\r", start);
+    double at = start;
+    for (const char answer : c.answers) {
+        at += 30;
+        fake.line.CallerTypes(std::string(1, answer) + "\r", at);
+    }
+    if (c.hangsUpAtSecondPause) {
+        fake.line.HangUpAt(at + 30);
+    } else {
+        fake.line.CallerTypes("Q\r", at + 1);
+    }
+    Run();
+    std::vector<std::string> logged;
+    for (const std::string& line : fake.files.logs["search.log"]) {
+        const std::size_t search = line.find("search ");
+        const std::size_t pause = line.find("pause ");
+        const std::size_t end = line.find("end ");
+        if (search != std::string::npos) {
+            logged.push_back(line.substr(search));
+        } else if (pause != std::string::npos) {
+            logged.push_back(line.substr(pause));
+        } else if (end != std::string::npos) {
+            logged.push_back(line.substr(end));
+        }
+    }
+    EXPECT_EQ(logged, c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, LoggedSearchTest,
+    ::testing::Values(
+        LoggedSearchCase{"ToTheEnd",
+                         "yy",
+                         false,
+                         {"search \"#10\" read 45 listed 45 in 0 ms", "pause answered \"y\"",
+                          "pause answered \"y\"", "end quit"}},
+        LoggedSearchCase{"NAtThePause",
+                         "yn",
+                         false,
+                         {"search \"#10\" read 42 listed 42 in 0 ms, cut short by N at a pause",
+                          "pause answered \"y\"", "pause answered \"n\"", "end quit"}},
+        LoggedSearchCase{"HangUpAtThePause",
+                         "y",
+                         true,
+                         {"search \"#10\" read 42 listed 42 in 0 ms, cut short by the call's end "
+                          "at a pause",
+                          "pause answered \"y\"", "end carrier lost"}}),
+    [](const auto& param) { return std::string(param.param.label); });
+
 // One user's alias must not be a control sequence on another caller's terminal: a clear, a
 // window title and a bell become dots for the caller, while the sysop sees every byte's glyph.
 TEST_F(DoorTest, ARecordsControlBytesReachTheCallerAsDots) {
@@ -250,7 +456,8 @@ TEST_F(DoorTest, ARecordsControlBytesReachTheCallerAsDots) {
     EXPECT_NE(fake.console.History().find(bomb), std::string::npos) << "the sysop's glyphs";
 }
 
-TEST_F(DoorTest, AnEmptyUsersFileShowsTheHeaderAlone) {
+// A search that lists nobody says so in one line under the header, here on an empty users file.
+TEST_F(DoorTest, ASearchThatListsNobodySaysSo) {
     WriteStandardConfig();
     fake.console.Type("smith\rq\r");
     RunLocal();
@@ -258,7 +465,7 @@ TEST_F(DoorTest, AnEmptyUsersFileShowsTheHeaderAlone) {
     const std::string history = fake.console.History();
     const auto header = history.find(kHeader);
     ASSERT_NE(header, std::string::npos);
-    EXPECT_EQ(history.substr(header + sizeof(kHeader), 7), "Enter [");
+    EXPECT_EQ(history.substr(header + sizeof(kHeader), 32), "No matching users found.\nEnter [");
 }
 
 }  // namespace

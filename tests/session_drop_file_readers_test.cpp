@@ -137,7 +137,8 @@ const BoardFile kWwivDoor32{DropFileKind::kDoor32Sys,
                              .callerName = "John Smith",
                              .callerAlias = "JOHNNY",
                              .door32CommType = 0,
-                             .door32Handle = 7}};
+                             .door32Handle = 7,
+                             .secondsLeft = 3540}};
 const BoardFile kEnigmaDoor32{DropFileKind::kDoor32Sys,
                               "enigma/door32.sys",
                               {.securityLevel = 30,
@@ -337,7 +338,8 @@ const BoardFile kWwivChain{DropFileKind::kChainTxt,
                             .commPort = 1,
                             .boardName = "Quivex Test Board",
                             .callerName = "John Smith",
-                            .callerAlias = "JOHNNY"}};
+                            .callerAlias = "JOHNNY",
+                            .secondsLeft = 3540}};
 // Synchronet: 30 lines, lines 1 to 6 upper-cased.
 const BoardFile kSbbsChain{DropFileKind::kChainTxt,
                            "synchronet/CHAIN.TXT",
@@ -349,7 +351,8 @@ const BoardFile kSbbsChain{DropFileKind::kChainTxt,
                             .commPort = 1,
                             .boardName = "Quivex Test Board",
                             .callerName = "JOHN SMITH",
-                            .callerAlias = "JOHNNY"}};
+                            .callerAlias = "JOHNNY",
+                            .secondsLeft = 3540}};
 const BoardFile kMysticChain{DropFileKind::kChainTxt,
                              "mystic/CHAIN.TXT",
                              {.securityLevel = 20,
@@ -360,7 +363,8 @@ const BoardFile kMysticChain{DropFileKind::kChainTxt,
                               .commPort = 1,
                               .boardName = "Quivex Test Board",
                               .callerName = "John Smith",
-                              .callerAlias = "Johnny"}};
+                              .callerAlias = "Johnny",
+                              .secondsLeft = 2700}};
 
 // A board's file, perhaps edited, and how what it says differs from what the file says.
 struct ReadCase {
@@ -521,7 +525,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"PartMinuteDropped",
                                kWwivChain,
                                {{{16, "      59.00"}}},
-                               [](SessionValues& v) { v.minutesLeft = 0; }}),
+                               [](SessionValues& v) {
+                                   v.minutesLeft = 0;
+                                   v.secondsLeft = 59;
+                               }}),
     Label<ReadCase>);
 
 struct FaultCase {

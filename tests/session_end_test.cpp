@@ -452,9 +452,9 @@ TEST_P(TimeUpBeforeThePromptTest, EndsWithTheExpiryFarewellAndNoPrompt) {
     EXPECT_EQ(fake.line.closeCalls, 1);
 }
 
-TEST_P(TimeUpBeforeThePromptTest, TheLastMinuteStillShowsThePrompt) {
+TEST_P(TimeUpBeforeThePromptTest, TheLastSecondStillShowsThePrompt) {
     StartSession(2);
-    fake.clock.Advance(2 * 60 + 20);  // two whole minutes used: not yet more than the limit
+    fake.clock.Advance(2 * 60 - 0.5);
     fake.line.CallerTypes("Q\r");
     RunPromptLoop();
     EXPECT_NE(fake.console.History().find("Enter ["), std::string::npos);

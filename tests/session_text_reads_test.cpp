@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +119,64 @@ TEST(TextReaderTest, ReadingOnAfterTheLastLineIsARunTimeError) {
     EXPECT_TRUE(reader.AtEndOfFile());
     EXPECT_THROW(reader.ReadLine(), RunTimeError);
     EXPECT_THROW(reader.ReadTextField(), RunTimeError);
+}
+
+// A file of `size` bytes of 'A', made as it is read, that counts the bytes read.
+class EndlessLine : public platform::InputFile {
+public:
+    explicit EndlessLine(std::uint64_t size, std::uint64_t& read) : size_(size), read_(read) {}
+    std::uint64_t Size() override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
+        const std::size_t n = offset >= size_ ? 0 : std::min<std::uint64_t>(count, size_ - offset);
+        std::fill_n(buffer, n, 'A');
+        read_ += n;
+        return n;
+    }
+
+private:
+    std::uint64_t size_;
+    std::uint64_t& read_;
+};
+
+using Read = void (*)(TextReader&);
+constexpr Read kEveryRead[] = {
+    [](TextReader& reader) { reader.ReadLine(); },
+    [](TextReader& reader) { reader.ReadTextField(); },
+    [](TextReader& reader) { reader.ReadNumberField(NumberWidth::k32); },
+};
+
+TEST(TextReaderTest, ALineOf64KiBIsReadAndALongerOneIsARunTimeError) {
+    // Blanks, then a number: a line, a text field and a number field alike.
+    const std::string longest = std::string(TextReader::kLongestLine - 1, ' ') + "7";
+    for (const Read read : kEveryRead) {
+        TextReader fits = TextReader::OverText(longest + "\r\n" + longest);
+        EXPECT_NO_THROW(read(fits));
+        EXPECT_NO_THROW(read(fits)) << "each line has its own room";
+        TextReader tooLong = TextReader::OverText("1\r\n " + longest + "\r\n");
+        read(tooLong);
+        EXPECT_THROW(read(tooLong), RunTimeError);
+    }
+    // A quoted text goes on over its line ends; each of its lines has the room of one.
+    const std::string text(TextReader::kLongestLine - 1, 'q');
+    TextReader quoted = TextReader::OverText("\"" + text + "\r\n" + text + "\"");
+    EXPECT_EQ(quoted.ReadTextField().size(), 2 * text.size() + 2);
+    TextReader quotedTooLong = TextReader::OverText("\"" + text + "q\"");
+    EXPECT_THROW(quotedTooLong.ReadTextField(), RunTimeError);
+}
+
+TEST(TextReaderTest, AFileOfOneHugeLineIsReadNoFurtherThanItsFirst64KiB) {
+    for (const Read read : kEveryRead) {
+        std::uint64_t bytesRead = 0;
+        TextReader reader(std::make_unique<EndlessLine>(std::uint64_t{4} << 30, bytesRead));
+        try {
+            read(reader);
+            ADD_FAILURE() << "a 4 GiB line was read";
+        } catch (const RunTimeError& error) {
+            EXPECT_STREQ(error.what(),
+                         "a line is longer than 65536 bytes; the file is read no further");
+        }
+        EXPECT_LE(bytesRead, TextReader::kLongestLine + 4096);
+    }
 }
 
 struct FieldsCase {

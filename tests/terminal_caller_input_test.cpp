@@ -8,6 +8,7 @@
 #include "terminal/caller_input.h"
 #include "terminal/screens.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/pty_harness.h"
 
 namespace quivex {
 namespace {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"EnterAlone", "\r", true, "\r", "\r\n"},
         EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
         EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
-        EchoCase{"NulInTheLineIsKept", "a\0b\r"s, false, "a\0b\r"s, "a\0b\r"s},
+        EchoCase{"HighBytesAreText", "M\x81ller\r", true, "M\x81ller\r", "M\x81ller\r\n"},
         EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"},
         // The line holds 255 bytes; further keys are refused with a bell, not
         // echoed, and Enter still ends the line.
@@ -104,6 +105,48 @@ TEST_F(CallerInputTest, APasteIsEchoedInOneSend) {
     EXPECT_EQ(result.text, "smith, john\r");
     EXPECT_EQ(fake.line.sends, (std::vector<std::string>{"smith, john", "\r\n"}));
     EXPECT_EQ(fake.console.RowText(fake.console.CursorRow() - 1).substr(0, 11), "smith, john");
+}
+
+// Keys that are not text leave neither an echo nor a byte in the line.
+INSTANTIATE_TEST_SUITE_P(
+    KeysThatAreNotText, CallerEchoTest,
+    ::testing::Values(EchoCase{"CursorKeys", "bo\x1b[A\x1b[Db\r", true, "bob\r", "bob\r\n"},
+                      EchoCase{"CursorKeysPlain", "bo\x1b[A\x1b[Db\r", false, "bob\r", "bob\r"},
+                      EchoCase{"FunctionKeyOfTheOtherForm", "a\x1bOPb\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"EditingKeyWithAParameter", "a\x1b[3~b\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"CursorKeyWithAModifier", "a\x1b[1;5Cb\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"PasteBrackets", "\x1b[200~ab\x1b[201~\r", true, "ab\r", "ab\r\n"},
+                      EchoCase{"ControlBytes",
+                               "a\x0c\t\x01\x07\x1a\x7f\x7f"
+                               "b\r",
+                               true, "b\r", "a" + kAnsiRubout + "b\r\n"},
+                      EchoCase{"NulInTheLine", "a\0b\r"s, false, "ab\r", "ab\r"},
+                      EchoCase{"LoneEscapeBeforeALetter",
+                               "a\x1b"
+                               "b\r",
+                               true, "ab\r", "ab\r\n"},
+                      EchoCase{"LoneEscapeBeforeEnter", "a\x1b\r", true, "a\r", "a\r\n"},
+                      EchoCase{"SequenceCutShortByEnter", "a\x1b[1\r", true, "a\r", "a\r\n"},
+                      EchoCase{"TwoEscapes", "a\x1b\x1b[Bb\r", true, "ab\r", "ab\r\n"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST_F(CallerInputTest, ASequenceThatArrivesInPiecesIsTakenOutWhole) {
+    StartSession(true, 60);
+    const double now = fake.clock.Seconds();
+    fake.line.CallerTypes("bo\x1b", now);
+    fake.line.CallerTypes("[", now + 1);
+    fake.line.CallerTypes("1;5", now + 2);
+    fake.line.CallerTypes("Db\r", now + 3);
+    EXPECT_EQ(ReadLine().text, "bob\r");
+    EXPECT_EQ(fake.line.sent, "bob\r\n");
+}
+
+TEST_F(CallerInputTest, ASequenceSplitOverTwoLinesIsTakenOutOfTheSecond) {
+    StartSession(true, 60);
+    fake.line.CallerTypes("a\r\x1b");
+    EXPECT_EQ(ReadLine().text, "a\r");
+    fake.line.CallerTypes("[Cb\r", fake.clock.Seconds() + 1);
+    EXPECT_EQ(ReadLine().text, "b\r");
 }
 
 struct EnterCase {
@@ -151,40 +194,109 @@ TEST_F(CallerInputTest, RuboutOnTheLocalScreenBlanksTheLastColumn) {
     EXPECT_EQ(fake.console.RowText(2), "ab");
 }
 
-TEST_F(CallerInputTest, WarnsInTheTimeWindowAndMakesNoExpiryTestWhileWarning) {
-    StartSession(true, 30);  // the window is open from the start
-    fake.line.idleStep = 0.25;
-    fake.line.CallerTypes("x\r", fake.clock.Seconds() + 1.0);
-    const Result result = ReadLine();
-    EXPECT_FALSE(result.aborted);
-    EXPECT_EQ(result.text, "x\r");
-    // Several passes fall in the first half-second, which rounds to the mark 0: one warning.
-    EXPECT_EQ(fake.line.sent, "\a\r\nYour BBS time is about to expire!\r\nx\r\n");
-}
+const std::string kWarning = "\a\r\nYour BBS time is about to expire!\r\n";
+constexpr char kPrompt[] = "Enter:";
 
-TEST_F(CallerInputTest, WarnsOncePerTenSecondMark) {
-    StartSession(true, 30);
+// One warning at each of 3, 2 and 1 minutes left, while the caller types; each time the prompt
+// and what was typed come again on a row of their own, and the caller types on.
+TEST_F(CallerInputTest, WarnsAtThreeTwoAndOneMinutesLeftAndShowsTheLineAgain) {
+    StartSession(true, 4);
     fake.line.idleStep = 0.05;
-    fake.line.CallerTypes("x\r", fake.clock.Seconds() + 42.0);
-    ReadLine();
-    const std::string warning = "\a\r\nYour BBS time is about to expire!\r\n";
-    std::string expected;
-    for (int mark = 0; mark <= 40; mark += 10) {
-        expected += warning;
-    }
-    EXPECT_EQ(fake.line.sent, expected + "x\r\n");
+    const double start = fake.clock.Seconds();
+    fake.line.CallerTypes("jo", start + 59);
+    fake.line.CallerTypes("hn\r", start + 61);
+    const std::string answer = session.terminal.callerInput.ReadCallerAnswer(kPrompt).text;
+    EXPECT_EQ(answer, "john");
+    EXPECT_EQ(fake.line.sent, "jo" + kWarning + "\x1b[37mEnter:jo" + "hn\r\n");
+    // The sysop's screen: the line cut short, the warning, the line again and finished.
+    EXPECT_EQ(fake.console.RowText(2), "jo");
+    EXPECT_EQ(fake.console.RowText(3), "Your BBS time is about to expire!");
+    EXPECT_EQ(fake.console.RowText(4), "Enter:john");
+
+    fake.line.sent.clear();
+    fake.line.CallerTypes("x\r", start + 3 * 60 + 30);
+    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt).text, "x");
+    EXPECT_EQ(fake.line.sent, kWarning + "\x1b[37mEnter:" + kWarning + "\x1b[37mEnter:x\r\n");
 }
 
-TEST_F(CallerInputTest, ExpiresWhenTheLimitIsPassed) {
-    StartSession(true, 0);
+// The caller's terminal shows what the sysop's screen shows, the warning and the line again
+// included; the caller goes on typing on the new row.
+TEST_F(CallerInputTest, AWarningWhileTypingLeavesBothScreensAlike) {
+    StartSession(true, 4);
+    fake.line.idleStep = 0.05;
+    const double start = fake.clock.Seconds();
+    session.terminal.screens.ShowPrompt(Style::kPrompt, kPrompt);
+    fake.line.CallerTypes(std::string(30, 'w'), start + 50);
+    fake.line.CallerTypes("\bxy\b\r", start + 61);
+    EXPECT_EQ(session.terminal.callerInput.ReadCallerAnswer(kPrompt).text,
+              std::string(29, 'w') + "x");
+    testing::TerminalScreen caller(testing::Charset::kCp437);
+    caller.Feed("\r\n" + fake.line.sent);
+    for (int row = 1; row <= testing::TerminalScreen::kRows; ++row) {
+        EXPECT_EQ(caller.RowText(row), fake.console.RowText(row)) << "row " << row;
+    }
+    EXPECT_EQ(caller.RowText(4), kPrompt + std::string(29, 'w') + "x");
+    EXPECT_EQ(caller.Bells(), 1);
+}
+
+struct WarningCase {
+    const char* label;
+    std::int16_t minutesLeft;
+    std::vector<double> warnedAt;  // seconds into the call
+};
+
+class TimeWarningTest : public CallerInputTest,
+                        public ::testing::WithParamInterface<WarningCase> {};
+
+// A call that starts with less than three minutes gets the warnings still ahead of it; none
+// comes twice, and none before its moment.
+TEST_P(TimeWarningTest, WarnsOnceAtEachMarkAhead) {
+    const WarningCase& c = GetParam();
+    StartSession(false, c.minutesLeft);
+    fake.line.idleStep = 0.05;
+    const double start = fake.clock.Seconds();
+    std::vector<double> warnedAt;
+    for (double at = 0; at < c.minutesLeft * 60.0 - 1; at += 1) {
+        fake.line.CallerTypes("\r", start + at);
+        fake.line.sent.clear();
+        ReadLine();
+        if (fake.line.sent.find('\a') != std::string::npos) {
+            warnedAt.push_back(at);
+        }
+    }
+    EXPECT_EQ(warnedAt, c.warnedAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TimeWarningTest,
+                         ::testing::Values(WarningCase{"TenMinutes", 10, {420, 480, 540}},
+                                           WarningCase{"FourMinutes", 4, {60, 120, 180}},
+                                           WarningCase{"ThreeMinutes", 3, {60, 120}},
+                                           WarningCase{"TwoMinutes", 2, {60}},
+                                           WarningCase{"OneMinute", 1, {}}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+// The expiry comes when the time the drop file gave is used up, in the second it ends.
+TEST_F(CallerInputTest, ExpiresInTheSecondTheTimeIsUsedUp) {
+    StartSession(true, 1);
+    fake.line.idleStep = 0.01;
     const double start = fake.clock.Seconds();
     const Result result = ReadLine();
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.text, "Your BBS time has expired! Returning to Test Board");
-    // Minute 1 is reached at 60 s, a multiple of ten, so warnings go out until 60.5; the
-    // expiry test runs from the first pass whose rounded count is 61.
-    EXPECT_GE(fake.clock.Seconds() - start, 60.5);
-    EXPECT_LT(fake.clock.Seconds() - start, 61.5);
+    EXPECT_GE(fake.clock.Seconds() - start, 60.0);
+    EXPECT_LT(fake.clock.Seconds() - start, 60.02);
+}
+
+TEST_F(CallerInputTest, TheDropFilesSecondsAreTheLimit) {
+    StartSession(true, 1);
+    session.info.clock.secondsLeft = 95;
+    fake.line.idleStep = 0.01;
+    const double start = fake.clock.Seconds();
+    EXPECT_TRUE(ReadLine().aborted);
+    EXPECT_GE(fake.clock.Seconds() - start, 95.0);
+    EXPECT_LT(fake.clock.Seconds() - start, 95.02);
+    // The one warning ahead of the limit: at 35 s, one minute left.
+    EXPECT_EQ(fake.line.sent, kWarning + "\x1b[37m");
 }
 
 struct TimeoutCase {
@@ -245,12 +357,12 @@ TEST_F(CallerInputTest, ClocksCarryAcrossMidnight) {
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
 }
 
-TEST_F(CallerInputTest, SessionTimeIsUsedUpOnlyPastTheLimit) {
+TEST_F(CallerInputTest, SessionTimeIsUsedUpAtTheLimit) {
     StartSession(true, 2);
-    fake.clock.Advance(179.4);  // 2 minutes 59 seconds: still minute 2
+    fake.clock.Advance(119.9);
     EXPECT_FALSE(session.terminal.callerInput.CheckSessionTime());
     EXPECT_EQ(fake.speaker.beeps, 0);
-    fake.clock.Advance(0.2);  // rounds to 180 s: minute 3
+    fake.clock.Advance(0.1);
     const std::optional<CallEnd> end = session.terminal.callerInput.CheckSessionTime();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->reason, EndReason::kTimeExpired);

@@ -33,7 +33,7 @@ Bytes PlainUpperCased(Bytes bytes) {
 
 // Blocks of any bytes, and of a few bytes around the letters, where each byte is often repeated.
 Bytes RandomBlock(std::mt19937& rng) {
-    constexpr std::string_view kNearLetters = "@AZ[`az{\x80\xE1\xFA";
+    constexpr std::string_view kNearLetters = "/09:@AZ[`az{\x7F\x80\xE1\xFA";
     Bytes bytes;
     const bool anyByte = rng() % 2 == 0;
     for (std::uint8_t& byte : bytes) {
@@ -64,6 +64,17 @@ TEST(ByteBlock, FindsEveryByteAsAPlainLoopDoes) {
         }
         ASSERT_EQ(block.HoldingAnyOf(some), someBits);
         ASSERT_EQ(block.HoldingAnyOf({}), 0u);
+        std::uint32_t high = 0;
+        std::uint32_t word = 0;
+        for (std::size_t i = 0; i < upperBytes.size(); ++i) {
+            const std::uint8_t byte = upperBytes[i];
+            high |= static_cast<std::uint32_t>(bytes[i] >= 128) << i;
+            word |= static_cast<std::uint32_t>((byte >= '0' && byte <= '9') ||
+                                               (byte >= 'A' && byte <= 'Z'))
+                    << i;
+        }
+        ASSERT_EQ(block.HighBytes(), high);
+        ASSERT_EQ(upper.WordBytes(), word);
     }
 }
 

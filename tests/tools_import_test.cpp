@@ -279,6 +279,69 @@ TEST_P(ImportTest, TheBoardsSampleUserBaseGivesItsUsers) {
     ExpectRecords(Contents("USERS.DAT"), ExpectedRecords(GetParam(), kSampleTable));
 }
 
+// ---- letters beyond ASCII, as each board writes them ------------------------------------------
+
+// A user as the board stores the texts, and the code page 437 texts of the record made of them.
+struct StoredAndRecord {
+    BaseUser stored;
+    std::string name;
+    std::string alias;
+    std::string city;
+};
+
+StoredAndRecord Kept(const std::string& name, const std::string& alias, const std::string& city) {
+    return {{name, alias, city, "", std::nullopt, 10, {}}, name, alias, city};
+}
+
+StoredAndRecord FromUtf8(const std::string& name, const std::string& alias, const std::string& city,
+                         const std::string& cp437Name, const std::string& cp437Alias,
+                         const std::string& cp437City) {
+    BaseUser stored{name, alias, city, "", std::nullopt, 10, {}};
+    stored.utf8 = true;
+    return {stored, cp437Name, cp437Alias, cp437City};
+}
+
+// Code page 437 boards keep their bytes; ENiGMA's UTF-8 becomes code page 437, a letter that it
+// lacks its base letter; Mystic and Maximus NG may hold either, told apart user by user.
+std::vector<StoredAndRecord> LettersAsStored(UserBaseFormat format) {
+    const StoredAndRecord greta = Kept("Greta M\x81ller", "Gr\x84tel", "Z\x81rich");
+    const StoredAndRecord zoe =
+        FromUtf8("Zoë Kowalski", "Zoë", "Kraków", "Zo\x89 Kowalski", "Zo\x89", "Krak\xA2w");
+    switch (format) {
+        case UserBaseFormat::kEnigma:
+            return {zoe, FromUtf8("Łukasz Żółć", "Øystein", "Šibenik", "Lukasz Z\xA2lc", "Oystein",
+                                  "Sibenik")};
+        case UserBaseFormat::kMystic:
+        case UserBaseFormat::kMaximus:
+            return {zoe, greta};
+        default:
+            return {greta, Kept("Zo\x89 Kowalski", "Zo\x89", "Krak\xA2w")};
+    }
+}
+
+TEST_P(ImportTest, LettersBeyondAsciiAsTheBoardWritesThemBecomeCodePage437) {
+    const std::vector<StoredAndRecord> rows = LettersAsStored(GetParam());
+    std::vector<BaseUser> stored;
+    std::vector<TestUser> expected;
+    for (const StoredAndRecord& row : rows) {
+        stored.push_back(row.stored);
+        TestUser record;
+        record.name = row.name;
+        record.alias = row.alias;
+        record.city = row.city;
+        record.lastCall = "";
+        // ENiGMA's first user is its sysop by number.
+        record.level = GetParam() == UserBaseFormat::kEnigma && expected.empty() ? 100 : 10;
+        expected.push_back(record);
+    }
+    WriteUserBase(GetParam(), PathOf(Facts().fileName), stored);
+
+    const ToolRun run = Import(Facts().kind, Facts().fileName);
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectRecords(Contents("USERS.DAT"), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, ImportTest, ::testing::ValuesIn(kAllFormats), FormatName);
 
 // ---- SQLite bases the board has open ---------------------------------------------------------

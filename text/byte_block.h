@@ -32,6 +32,10 @@ public:
     std::uint32_t Holding(std::uint8_t byte) const { return Holding(Filled(byte)); }
     // Bit i is set when byte i is one of the bytes the blocks are filled with.
     std::uint32_t HoldingAnyOf(std::span<const ByteBlock> filled) const;
+    // Bit i is set when byte i is 128 or more.
+    std::uint32_t HighBytes() const;
+    // Bit i is set when byte i is a digit or one of "A" to "Z".
+    std::uint32_t WordBytes() const;
 
 private:
 #if defined(QUIVEX_TEXT_SSE2)
@@ -82,6 +86,24 @@ inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) 
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
            static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << kSize / 2;
 }
+
+inline std::uint32_t ByteBlock::HighBytes() const {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(low_)) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(high_)) << kSize / 2;
+}
+
+// Signed comparisons again: bytes from 128 on are below "0" and are no word bytes.
+inline std::uint32_t ByteBlock::WordBytes() const {
+    const auto within = [](__m128i half, char first, char last) {
+        return _mm_and_si128(_mm_cmpgt_epi8(half, _mm_set1_epi8(static_cast<char>(first - 1))),
+                             _mm_cmplt_epi8(half, _mm_set1_epi8(static_cast<char>(last + 1))));
+    };
+    const auto wordBytes = [&](__m128i half) {
+        return _mm_movemask_epi8(_mm_or_si128(within(half, '0', '9'), within(half, 'A', 'Z')));
+    };
+    return static_cast<std::uint32_t>(wordBytes(low_)) |
+           static_cast<std::uint32_t>(wordBytes(high_)) << kSize / 2;
+}
 #else
 inline ByteBlock::ByteBlock(const std::uint8_t* bytes) {
     std::memcpy(bytes_.data(), bytes, kSize);
@@ -115,6 +137,24 @@ inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) 
     std::uint32_t bits = 0;
     for (const ByteBlock& wanted : filled) {
         bits |= Holding(wanted);
+    }
+    return bits;
+}
+
+inline std::uint32_t ByteBlock::HighBytes() const {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+        bits |= static_cast<std::uint32_t>(bytes_[i] >= 128) << i;
+    }
+    return bits;
+}
+
+inline std::uint32_t ByteBlock::WordBytes() const {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < kSize; ++i) {
+        const std::uint8_t byte = bytes_[i];
+        const bool word = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z');
+        bits |= static_cast<std::uint32_t>(word) << i;
     }
     return bits;
 }

@@ -35,6 +35,7 @@ NumberText ScanRadix(std::string_view digits, int base) {
             break;
         }
         number.bits = number.bits * static_cast<unsigned>(base) + static_cast<unsigned>(value);
+        number.found = true;
     }
     return number;
 }
@@ -96,6 +97,7 @@ NumberText ScanNumber(std::string_view text) {
     NumberText number;
     const std::string prefix = DecimalPrefix(text);
     if (!prefix.empty()) {
+        number.found = true;
         number.decimal = std::strtod(prefix.c_str(), nullptr);
     }
     return number;
@@ -116,7 +118,14 @@ std::int32_t FieldValue(const NumberText& number, NumberWidth width) {
 }
 
 double UnroundedValue(std::string_view text) {
+    return UnroundedNumber(text).value_or(0);
+}
+
+std::optional<double> UnroundedNumber(std::string_view text) {
     const NumberText number = ScanNumber(text);
+    if (!number.found) {
+        return std::nullopt;
+    }
     return number.radix ? FieldValue(number, NumberWidth::k16) : number.decimal;
 }
 

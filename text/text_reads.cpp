@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "text/run_time_error.h"
 
@@ -61,6 +62,12 @@ int TextReader::Peek() {
 void TextReader::Take() {
     previous_ = Peek();
     ++bufferStart_;
+    if (previous_ == kLineFeed || previous_ == kCarriageReturn) {
+        lineLength_ = 0;
+    } else if (++lineLength_ > kLongestLine) {
+        throw RunTimeError("a line is longer than " + std::to_string(kLongestLine) +
+                           " bytes; the file is read no further");
+    }
 }
 
 bool TextReader::AtEndOfFile() {

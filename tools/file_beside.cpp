@@ -1,10 +1,12 @@
 #include "tools/file_beside.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -16,17 +18,32 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kBufferBytes = 1 << 20;
+constexpr std::string_view kBesideEnd = ".new";
+constexpr std::size_t kTokenDigits = 16;
+// An import that was killed left its file; one this old is no other import's work in progress.
+constexpr std::chrono::hours kLeftOverAge{1};
 
 // A name beside the target that no other writer picks: two imports at once (two nodes) each
 // write a file of their own.
 fs::path NameBeside(const fs::path& target) {
     static std::random_device entropy;
     const std::uint64_t token = std::uint64_t{entropy()} << 32 | entropy();
-    char hex[17];
+    char hex[kTokenDigits + 1];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
     fs::path beside = target;
-    beside += std::string(".") + hex + ".new";
+    beside += std::string(".") + hex + std::string(kBesideEnd);
     return beside;
+}
+
+// NAME.<16 hex digits>.new, as NameBeside makes them.
+bool IsNameBeside(std::string_view name) {
+    if (!name.ends_with(kBesideEnd) || name.size() < kBesideEnd.size() + kTokenDigits + 2) {
+        return false;
+    }
+    name.remove_suffix(kBesideEnd.size());
+    const std::string_view token = name.substr(name.size() - kTokenDigits);
+    return name[name.size() - kTokenDigits - 1] == '.' &&
+           token.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 // The new file gets the old one's permissions, when there is an old one.
@@ -42,8 +59,9 @@ void TakePermissions(const fs::path& old, const fs::path& made, std::error_code&
 }  // namespace
 
 FileBeside::FileBeside(const fs::path& target)
-    : target_(target), beside_(NameBeside(target)), out_(std::fopen(beside_.c_str(), "wbx")) {
-    // "x": the file is made here, never someone else's
+    : target_(target), beside_(NameBeside(target)), inProgress_(beside_) {
+    platform::host::RemoveLeftOvers(target.parent_path(), IsNameBeside, kLeftOverAge);
+    out_ = std::fopen(beside_.c_str(), "wbx");  // "x": the file is made here, never someone else's
     if (out_ == nullptr) {
         throw BadInput("cannot create " + beside_.string() + ": " + std::strerror(errno));
     }

@@ -9,16 +9,20 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "platform/linux_file_in_progress.h"
 #include "records/user_record.h"
 #include "text/cp437.h"
 #include "text/run_time_error.h"
 #include "tools/bad_input.h"
+#include "tools/board_import.h"
 #include "tools/file_beside.h"
 #include "tools/import/user_base_kind.h"
 #include "tools/users_record.h"
@@ -183,6 +187,15 @@ void BuildUsersFile(const std::string& listPath, const std::string& usersPath) {
 
 // ---- import ---------------------------------------------------------------------------------
 
+// A users file written over its own source would lose it: the same file, or a link to it, is
+// refused.
+void RefuseSameFile(const fs::path& source, const fs::path& usersPath) {
+    std::error_code error;
+    if (fs::equivalent(source, usersPath, error)) {
+        throw BadInput(source.string() + " and " + usersPath.string() + " are the same file");
+    }
+}
+
 // The whole user base is read before the users file is touched, so a bad source leaves it as it
 // was.
 void ImportUsersFile(const std::string& kindWord, const fs::path& source,
@@ -194,14 +207,15 @@ void ImportUsersFile(const std::string& kindWord, const fs::path& source,
                        "\" is no kind of user base: synchronet, wwiv, enigma, mystic, maximus or "
                        "auto");
     }
-    std::vector<import::BoardUser> users;
+    RefuseSameFile(source, usersPath);
+    import::UserBase base;
     try {
-        users = import::ReadUserBase(named ? *named : import::DetectKind(source), source);
+        base = quivex::tools::ReadBoardUsers(named, source);
     } catch (const import::UserBaseError& error) {
         throw BadInput(error.what());
     }
     FileBeside out(usersPath);
-    for (const import::BoardUser& user : users) {
+    for (const import::BoardUser& user : base.users) {
         out.Write(RecordBytes(quivex::tools::RecordValuesOf(user), LongText::kCut));
     }
     out.Commit();
@@ -290,11 +304,16 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// Every way out of the tool but a finished file leaves no file of its own behind: an exception
+// unwinds to here, an interrupt removes it in its handler.
 int main(int argc, char** argv) {
+    quivex::platform::host::EndOnInterrupt("quivex-users");
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const BadInput& error) {
         std::cerr << "quivex-users: " << error.what() << '\n';
-        return kExitBadInput;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "quivex-users: out of memory\n";
     }
+    return kExitBadInput;
 }

@@ -299,7 +299,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // One node: its caller's line, the door on it, and what the caller saw.
 
-// The result lines in what the door sent a caller.
+// The result lines in what the door sent a caller; a search that listed nobody sent a line of
+// its own in their colour.
 std::vector<std::string> ListedLines(std::string_view sent) {
     std::vector<std::string> lines;
     const std::size_t colourLength = std::strlen(kListingColour);
@@ -310,7 +311,10 @@ std::vector<std::string> ListedLines(std::string_view sent) {
         if (end == std::string_view::npos) {
             break;
         }
-        lines.emplace_back(sent.substr(start, end - start));
+        const std::string_view line = sent.substr(start, end - start);
+        if (line != kNoMatchingUsers) {
+            lines.emplace_back(line);
+        }
     }
     return lines;
 }
@@ -321,11 +325,14 @@ struct LogSummary {
     std::string lastLine;  // its event, without the time
 };
 
-// A line of the log without the date and time it starts with.
+// A line of the log without what it starts with: date, time, "pid N" and "node N".
 std::string EventOf(const std::string& line) {
-    const std::size_t time = line.find(' ');
-    const std::size_t event = time == std::string::npos ? time : line.find(' ', time + 1);
-    return event == std::string::npos ? line : line.substr(event + 1);
+    std::size_t event = 0;
+    for (int word = 0; word < 6 && event != std::string::npos; ++word) {
+        event = line.find(' ', event);
+        event = event == std::string::npos ? event : event + 1;
+    }
+    return event == std::string::npos ? line : line.substr(event);
 }
 
 LogSummary ReadLog(const fs::path& path) {

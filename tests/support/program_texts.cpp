@@ -138,6 +138,7 @@ ProgramTexts::ProgramTexts(const std::string& boardName, std::string_view usersF
         Add(line);
     }
     Add(kColumnHeader);
+    Add(kNoMatchingUsers);
     for (const std::string& farewell :
          {std::string(kErrorFarewell), kQuitFarewell + boardName, kExpiredFarewell + boardName,
           kTimeoutFarewell + boardName}) {

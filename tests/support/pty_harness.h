@@ -120,6 +120,8 @@ inline constexpr char kLongPrompt[] =
 inline constexpr char kShortPrompt[] = "Enter [Name], [$Alias], [@City], <H>elp, <Q>uit:";
 inline constexpr char kQuitFarewell[] = "Thanks for using Quivex, Returning to ";
 inline constexpr char kMorePrompt[] = "More[Y/n]?";
+// The one line, in the listing's colour, of a search that lists nobody.
+inline constexpr char kNoMatchingUsers[] = "No matching users found.";
 // The column header above every listing.
 inline const std::string kColumnHeader =
     std::string(3, ' ') + "Name" + std::string(16, ' ') + "Alias" + std::string(16, ' ') + "From" +

@@ -15,10 +15,11 @@ namespace quivex::testing {
 // The installed program of that path, or empty with the reason in `missing`.
 std::filesystem::path InstalledProgram(const std::filesystem::path& path, std::string& missing);
 
-// Writes `board.sh` in the board's folder and returns its path: the login program that a telnet
-// server starts on the caller's terminal. It writes TRIBBS.SYS for the caller (`drop`, its port
-// and rate as they are) and runs the door with QUIVEX_COM1=-, the terminal as the caller's line.
-std::filesystem::path WriteBoardScript(TempBoard& board, const DropFileValues& drop);
+// Writes the board of README's example in the board's folder, its /home/bbs replaced by the
+// folder: QUIVEX.CFG, the door as `quivex`, and `board.sh`, whose path it returns: the login
+// program that a telnet server starts on the caller's terminal. It gives the call a node folder
+// of its own, writes TRIBBS.SYS there and runs the door on the terminal as the caller's line.
+std::filesystem::path WriteReadmeBoard(TempBoard& board);
 
 // A telnet server for one call on a free port of 127.0.0.1: telnetd started by the test for the
 // connection it takes, as inetd starts it, with `loginProgram` run for the caller.

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "text/cp437.h"
+
 namespace quivex::testing {
 namespace {
 
@@ -213,6 +215,10 @@ std::string EnigmaTimestamp(const CallTime& t) {
            TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second) + ".000-05:00";
 }
 
+std::string EnigmaText(const BaseUser& user, std::string_view text) {
+    return user.utf8 ? std::string(text) : Utf8OfCp437(text);
+}
+
 void FillEnigma(sqlite3* db, const std::vector<BaseUser>& users) {
     Exec(db,
          "CREATE TABLE user (id INTEGER PRIMARY KEY, user_name VARCHAR NOT NULL, "
@@ -231,12 +237,12 @@ void FillEnigma(sqlite3* db, const std::vector<BaseUser>& users) {
         if (user.deleted) {
             continue;  // the board removes deleted users with all their rows
         }
-        account.Integer(++id).Text(user.handle).Run();
+        account.Integer(++id).Text(EnigmaText(user, user.handle)).Run();
         auto put = [&](const char* name, std::string_view value) {
             property.Integer(id).Text(name).Text(value).Run();
         };
-        put("real_name", user.realName);
-        put("location", LocationOf(user));
+        put("real_name", EnigmaText(user, user.realName));
+        put("location", EnigmaText(user, LocationOf(user)));
         put("affiliation", "");
         put("email_address", "user" + std::to_string(id) + "@example.org");
         put("birthdate", "1970-01-01T00:00:00.000Z");

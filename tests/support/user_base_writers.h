@@ -23,7 +23,9 @@ struct CallTime {
     int second = 0;
 };
 
-// A user as any board holds them. Texts are code page 437 bytes.
+// A user as any board holds them. Texts are code page 437 bytes, which ENiGMA's writer stores as
+// UTF-8, as ENiGMA does; unless `utf8`: then they are UTF-8 already, and every writer stores them
+// as they are, as a board that serves UTF-8 terminals may.
 struct BaseUser {
     std::string realName;
     std::string handle;
@@ -34,6 +36,7 @@ struct BaseUser {
     std::vector<std::string> groups;  // ENiGMA's groups of the user
     bool deleted = false;
     bool locked = false;
+    bool utf8 = false;
 };
 
 enum class UserBaseFormat { kSynchronetTab, kSynchronetDat, kWwiv, kEnigma, kMystic, kMaximus };

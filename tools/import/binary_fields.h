@@ -32,6 +32,16 @@ inline std::string_view TextField(std::string_view record, FieldSpan span, char 
     return field.substr(0, field.find(end));
 }
 
+// Whether a Pascal String[width]'s length byte is within its width, as a board writes it.
+inline bool PascalLengthFits(std::string_view record, FieldSpan span) {
+    return ByteAt(record, span.offset) <= span.width;
+}
+
+// Whether a text of `span.width` bytes is ended by an `end` byte within them.
+inline bool IsEndedWithin(std::string_view record, FieldSpan span, char end) {
+    return record.substr(span.offset, span.width).find(end) != std::string_view::npos;
+}
+
 // A Pascal String[width]: a length byte, then that many characters (never more than width).
 inline std::string_view PascalString(std::string_view record, FieldSpan span) {
     const std::size_t length = ByteAt(record, span.offset);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,11 @@ constexpr std::int64_t kRootUserId = 1;
 constexpr std::uint16_t kSysopLevel = 100;
 constexpr std::uint16_t kUserLevel = 30;
 constexpr std::uint16_t kOtherLevel = 10;
+
+// ENiGMA (Node.js) keeps its texts in SQLite as UTF-8.
+std::string EnigmaText(std::string_view text) {
+    return Cp437Text(text, StoredText::kUtf8);
+}
 
 // account_status: 0 disabled, 1 inactive, 2 active, 3 locked; numbers stored as text, as "2" or
 // "2.0".
@@ -96,7 +102,7 @@ void ReadAccounts(SqliteSource& db, Enigma& base) {
     db.ForEachRow("SELECT id, user_name FROM user ORDER BY id", [&base](const SqliteRow& row) {
         const std::int64_t id = row.Integer(0);
         BoardUser& user = base.Add(id);
-        user.alias = row.Text(1);
+        user.alias = EnigmaText(row.Text(1));
         user.level = id == kRootUserId ? kSysopLevel : kOtherLevel;
     });
 }
@@ -120,10 +126,10 @@ Property PropertyNamed(std::string_view name) {
 void Apply(Property property, std::string_view value, BoardUser& user) {
     switch (property) {
         case Property::kRealName:
-            user.name = value;
+            user.name = EnigmaText(value);
             break;
         case Property::kLocation:
-            user.city = value;
+            user.city = EnigmaText(value);
             break;
         case Property::kLastLogin:
             user.lastCall = EnigmaCallDate(value);
@@ -167,7 +173,8 @@ void ReadGroups(SqliteSource& db, Enigma& base) {
 
 }  // namespace
 
-std::vector<BoardUser> ReadEnigmaUsers(const fs::path& source) {
+// ENiGMA removes a deleted user's rows: none is left to count.
+UserBase ReadEnigmaUsers(const fs::path& source) {
     SqliteSource db(source);
     for (const char* table : {"user", "user_property", "user_group_member"}) {
         db.RequireTable(table, "an ENiGMA");
@@ -176,7 +183,7 @@ std::vector<BoardUser> ReadEnigmaUsers(const fs::path& source) {
     ReadAccounts(db, base);
     ReadProperties(db, base);
     ReadGroups(db, base);
-    return base.TakeUsers();
+    return {base.TakeUsers(), 0};
 }
 
 }  // namespace quivex::import

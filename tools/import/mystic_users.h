@@ -1,13 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "tools/import/board_user.h"
 
 namespace quivex::import {
 
 // The users of Mystic 1.10's users.dat. Deleted users are left out; locked-out ones are out.
-std::vector<BoardUser> ReadMysticUsers(const std::filesystem::path& source);
+UserBase ReadMysticUsers(const std::filesystem::path& source);
 
 }  // namespace quivex::import

@@ -66,7 +66,11 @@ std::int64_t SqliteRow::Integer(int column) const {
 }
 
 bool IsSqliteDatabase(const fs::path& source) {
-    return ReadHead(source, kMagic.size()) == kMagic;
+    return StartsAsSqliteDatabase(ReadHead(source, kMagic.size()));
+}
+
+bool StartsAsSqliteDatabase(std::string_view head) {
+    return head.starts_with(kMagic);
 }
 
 SqliteSource::SqliteSource(const fs::path& source) : source_(source) {

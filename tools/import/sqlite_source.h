@@ -48,7 +48,8 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// Whether the file starts as an SQLite database does.
+// Whether the file, or the bytes from its start, start as an SQLite database does.
 bool IsSqliteDatabase(const std::filesystem::path& source);
+bool StartsAsSqliteDatabase(std::string_view head);
 
 }  // namespace quivex::import

@@ -1,8 +1,10 @@
 #include "tools/import/synchronet_users.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tools/import/binary_fields.h"
@@ -13,6 +15,9 @@ namespace quivex::import {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Synchronet keeps its users' texts in code page 437, in user.tab and user.dat alike: they are
+// taken as they stand.
 
 constexpr std::uint32_t kMiscDeleted = 0x01;
 constexpr std::uint32_t kMiscInactive = 0x40;
@@ -51,13 +56,43 @@ std::string TabCallDate(std::string_view lastOn) {
     return CallDate(*year, *month, *day);
 }
 
-std::optional<BoardUser> UserOfTabLine(const fs::path& source, std::string_view line,
-                                       std::size_t index) {
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+std::string ByteText(char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    return std::string("0x") + kHex[byte >> 4] + kHex[byte & 0x0F];
+}
+
+void RequireTabLine(const fs::path& source, std::string_view line, std::size_t index) {
     if (line.find('\n') != line.size() - 1) {
         throw UserBaseError(
             source, "line " + std::to_string(index + 1) + " is not 999 characters and a line feed");
     }
+}
+
+// Synchronet writes no control byte into the fields the import takes.
+void RequireTabFields(const fs::path& source, const TabFields& fields, std::size_t index) {
+    for (const std::size_t taken :
+         {kTabAlias, kTabName, kTabLocation, kTabMisc, kTabLastOn, kTabLevel}) {
+        const std::string_view field = fields[taken];
+        const auto control = std::find_if(field.begin(), field.end(), IsControl);
+        if (control != field.end()) {
+            throw UserBaseError(source, "line " + std::to_string(index + 1) + ", field " +
+                                            std::to_string(taken) + " holds the control byte " +
+                                            ByteText(*control) + ": not a Synchronet user.tab");
+        }
+    }
+}
+
+std::optional<BoardUser> UserOfTabLine(const fs::path& source, std::string_view line,
+                                       std::size_t index) {
+    RequireTabLine(source, line, index);
     const TabFields fields = SplitTabLine(line.substr(0, line.size() - 1));
+    RequireTabFields(source, fields, index);
     const std::uint32_t misc =
         static_cast<std::uint32_t>(NumberIn(fields[kTabMisc], 16).value_or(0));
     if ((misc & kMiscDeleted) != 0) {
@@ -90,6 +125,35 @@ std::int64_t DatNumber(std::string_view record, FieldSpan field, int base) {
     return NumberIn(DatText(record, field), base).value_or(0);
 }
 
+// The texts before their ETX padding hold no control byte, the numbers are numbers (or left
+// blank), in every record Synchronet writes.
+void RequireDatRecord(const fs::path& source, std::string_view record, std::size_t index) {
+    auto where = [index] {
+        return "record " + std::to_string(index + 1) + " is no Synchronet user: ";
+    };
+    for (const FieldSpan text : {kDatAlias, kDatName, kDatLocation}) {
+        const std::string_view value = DatText(record, text);
+        if (std::any_of(value.begin(), value.end(), IsControl)) {
+            throw UserBaseError(source, where() + "a text at offset " +
+                                            std::to_string(text.offset) + " holds a control byte");
+        }
+    }
+    struct Number {
+        FieldSpan span;
+        int base;
+    };
+    for (const Number number :
+         {Number{kDatLastOn, 16}, Number{kDatLevel, 10}, Number{kDatMisc, 16}}) {
+        const std::string_view value = DatText(record, number.span);
+        if (value.find_first_not_of(' ') != std::string_view::npos &&
+            !NumberIn(value, number.base)) {
+            throw UserBaseError(source, where() + "the number at offset " +
+                                            std::to_string(number.span.offset) + " is \"" +
+                                            std::string(value) + "\"");
+        }
+    }
+}
+
 std::optional<BoardUser> UserOfDatRecord(std::string_view record) {
     const auto misc = static_cast<std::uint32_t>(DatNumber(record, kDatMisc, 16));
     if ((misc & kMiscDeleted) != 0) {
@@ -114,16 +178,21 @@ bool IsPre320UserDat(const fs::path& source) {
 
 }  // namespace
 
-std::vector<BoardUser> ReadSynchronetUsers(const fs::path& source) {
-    std::vector<BoardUser> users;
-    auto keep = [&users](std::optional<BoardUser> user) {
+UserBase ReadSynchronetUsers(const fs::path& source) {
+    UserBase base;
+    auto keep = [&base](std::optional<BoardUser> user) {
         if (user) {
-            users.push_back(std::move(*user));
+            base.users.push_back(std::move(*user));
+        } else {
+            ++base.deleted;
         }
     };
     if (IsPre320UserDat(source)) {
         ForEachRecord(source, kDatRecordLength, "834-byte user.dat records",
-                      [&](std::string_view record, std::size_t) { keep(UserOfDatRecord(record)); });
+                      [&](std::string_view record, std::size_t index) {
+                          RequireDatRecord(source, record, index);
+                          keep(UserOfDatRecord(record));
+                      });
     } else {
         ForEachRecord(source, kTabLineLength,
                       "user.tab lines (999 characters and a line feed each)",
@@ -131,7 +200,7 @@ std::vector<BoardUser> ReadSynchronetUsers(const fs::path& source) {
                           keep(UserOfTabLine(source, line, index));
                       });
     }
-    return users;
+    return base;
 }
 
 }  // namespace quivex::import

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "tools/import/board_user.h"
 
@@ -9,6 +8,6 @@ namespace quivex::import {
 
 // The users of a Synchronet user base: data/user/user.tab, or user.dat before 3.20 (told by the
 // name's extension). Deleted users are left out; inactive ones are out.
-std::vector<BoardUser> ReadSynchronetUsers(const std::filesystem::path& source);
+UserBase ReadSynchronetUsers(const std::filesystem::path& source);
 
 }  // namespace quivex::import

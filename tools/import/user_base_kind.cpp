@@ -107,7 +107,7 @@ UserBaseKind DetectKind(const fs::path& source) {
                         "name the kind (synchronet, wwiv, enigma, mystic or maximus)");
 }
 
-std::vector<BoardUser> ReadUserBase(UserBaseKind kind, const fs::path& source) {
+UserBase ReadUserBase(UserBaseKind kind, const fs::path& source) {
     switch (kind) {
         case UserBaseKind::kSynchronet:
             return ReadSynchronetUsers(source);

@@ -16,8 +16,8 @@ std::optional<UserBaseKind> KindNamed(std::string_view word);
 // The kind of user base the file is, told by its name and content; UserBaseError when neither
 // tells.
 UserBaseKind DetectKind(const std::filesystem::path& source);
-// Every user of the base that is not deleted, in the base's order; UserBaseError on a source
+// The base's users and its count of deleted ones; UserBaseError on a source
 // that cannot be read or is not of that kind.
-std::vector<BoardUser> ReadUserBase(UserBaseKind kind, const std::filesystem::path& source);
+UserBase ReadUserBase(UserBaseKind kind, const std::filesystem::path& source);
 
 }  // namespace quivex::import

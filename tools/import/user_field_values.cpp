@@ -4,6 +4,8 @@
 #include <charconv>
 #include <chrono>
 
+#include "text/cp437.h"
+
 namespace quivex::import {
 
 std::string CallDate(int year, int month, int day) {
@@ -68,6 +70,12 @@ std::optional<std::int64_t> NumberIn(std::string_view text, int base) {
 
 std::uint16_t LevelBits(std::int64_t level) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(level, -32768, 65535));
+}
+
+std::string Cp437Text(std::string_view text, StoredText stored) {
+    const bool utf8 =
+        stored == StoredText::kUtf8 || (stored == StoredText::kEither && IsUtf8BeyondAscii(text));
+    return utf8 ? Cp437OfUtf8(text) : std::string(text);
 }
 
 std::string RealNameOr(std::string_view realName, std::string_view handle) {

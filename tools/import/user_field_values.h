@@ -26,6 +26,15 @@ std::optional<std::int64_t> NumberIn(std::string_view text, int base);
 // A level in the record's 16 bits: -32768 to 65535 as they are, numbers beyond clamped.
 std::uint16_t LevelBits(std::int64_t level);
 
+// How a board stores its users' texts.
+enum class StoredText {
+    kCp437,
+    kUtf8,
+    kEither,  // UTF-8 where the text is valid UTF-8 with a byte over 127, code page 437 otherwise
+};
+// The text in code page 437, as the users file holds it.
+std::string Cp437Text(std::string_view text, StoredText stored);
+
 // The real name, or the handle when there is no real name.
 std::string RealNameOr(std::string_view realName, std::string_view handle);
 

@@ -1,6 +1,8 @@
 #include "tools/import/wwiv_users.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tools/import/binary_fields.h"
@@ -23,6 +25,7 @@ constexpr std::size_t kSlOffset = 584;
 constexpr std::uint8_t kInactDeleted = 0x01;
 constexpr std::uint8_t kInactInactive = 0x02;
 
+// WWIV's texts are code page 437, taken as they stand.
 std::string_view Text(std::string_view record, FieldSpan field) {
     return TextField(record, field, '\0');
 }
@@ -46,24 +49,53 @@ std::string WwivCallDate(std::string_view lastOn) {
     return CallDate(*year, *month, *day);
 }
 
+// The texts WWIV ends with a NUL within their arrays in every record it writes.
+struct NamedSpan {
+    const char* name;
+    FieldSpan span;
+};
+constexpr std::array<NamedSpan, 5> kTexts = {{
+    {"handle", kHandle},
+    {"real name", kRealName},
+    {"city", kCity},
+    {"state", kState},
+    {"last call", kLastOn},
+}};
+
+void RequireWwivRecord(const fs::path& source, std::string_view record, std::size_t index) {
+    for (const NamedSpan& text : kTexts) {
+        if (!IsEndedWithin(record, text.span, '\0')) {
+            throw UserBaseError(source, "record " + std::to_string(index) +
+                                            " is no WWIV user: no NUL ends its " + text.name +
+                                            " within its " + std::to_string(text.span.width) +
+                                            " bytes");
+        }
+    }
+}
+
 }  // namespace
 
-std::vector<BoardUser> ReadWwivUsers(const fs::path& source) {
-    std::vector<BoardUser> users;
+UserBase ReadWwivUsers(const fs::path& source) {
+    UserBase base;
     ForEachRecord(
         source, kRecordLength, "1024-byte user.lst records",
-        [&users](std::string_view record, std::size_t index) {
-            const std::uint8_t inact = ByteAt(record, kInactOffset);
-            if (index == 0 || (inact & kInactDeleted) != 0) {
+        [&](std::string_view record, std::size_t index) {
+            if (index == 0) {
                 return;  // record 0 holds no user
             }
+            RequireWwivRecord(source, record, index);
+            const std::uint8_t inact = ByteAt(record, kInactOffset);
+            if ((inact & kInactDeleted) != 0) {
+                ++base.deleted;
+                return;
+            }
             const std::string_view handle = Text(record, kHandle);
-            users.push_back({RealNameOr(Text(record, kRealName), handle), std::string(handle),
-                             CityAndState(Text(record, kCity), Text(record, kState)),
-                             WwivCallDate(Text(record, kLastOn)), ByteAt(record, kSlOffset),
-                             (inact & kInactInactive) != 0});
+            base.users.push_back({RealNameOr(Text(record, kRealName), handle), std::string(handle),
+                                  CityAndState(Text(record, kCity), Text(record, kState)),
+                                  WwivCallDate(Text(record, kLastOn)), ByteAt(record, kSlOffset),
+                                  (inact & kInactInactive) != 0});
         });
-    return users;
+    return base;
 }
 
 }  // namespace quivex::import

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "tools/import/board_user.h"
 
@@ -9,6 +8,6 @@ namespace quivex::import {
 
 // The users of WWIV's user.lst (record 0 unused). Deleted users are left out; inactive ones are
 // out; the city is "City, ST".
-std::vector<BoardUser> ReadWwivUsers(const std::filesystem::path& source);
+UserBase ReadWwivUsers(const std::filesystem::path& source);
 
 }  // namespace quivex::import

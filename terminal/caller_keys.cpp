@@ -1,0 +1,48 @@
+#include "terminal/caller_keys.h"
+
+namespace quivex {
+namespace {
+
+constexpr char kEscape = 27;
+
+bool IsLineByte(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value >= 32 || byte == '\b' || byte == '\r' || byte == '\n';
+}
+
+// The bytes a sequence holds before its final byte: parameters and intermediates.
+bool InsideSequence(char byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+
+}  // namespace
+
+bool CallerKeys::Passes(char byte) {
+    switch (state_) {
+        case State::kAfterEscape:
+            state_ = State::kText;
+            if (byte == '[' || byte == 'O') {
+                state_ = State::kInSequence;
+                return false;
+            }
+            break;  // the ESC stood alone; this byte is taken as it comes
+        case State::kInSequence:
+            if (InsideSequence(byte)) {
+                return false;
+            }
+            state_ = State::kText;
+            if (byte >= 0x40 && byte <= 0x7E) {
+                return false;  // the final byte
+            }
+            break;  // a byte no sequence holds ends it, and counts for itself
+        case State::kText:
+            break;
+    }
+    if (byte == kEscape) {
+        state_ = State::kAfterEscape;
+        return false;
+    }
+    return IsLineByte(byte);
+}
+
+}  // namespace quivex
