@@ -82,13 +82,6 @@ LineLoss LinuxLine::Look() {
     return loss_;
 }
 
-CallerPresence LinuxLine::Presence() const {
-    if (closed_) {
-        return CallerPresence::kNoLine;
-    }
-    return CarrierLostNow() ? CallerPresence::kGone : CallerPresence::kOnLine;
-}
-
 bool LinuxLine::CarrierLost() {
     if (loss_ == LineLoss::kNone && HangupSignalled()) {
         loss_ = LineLoss::kSignal;
@@ -112,10 +105,6 @@ bool LinuxLine::Stalled(std::chrono::steady_clock::time_point since) {
         loss_ = LineLoss::kStalled;
     }
     return true;
-}
-
-bool LinuxLine::CarrierLostNow() const {
-    return CarrierFoundLost() || HangupSignalled() || PeerGone();
 }
 
 void LinuxLine::Arrived(std::string_view bytes) {

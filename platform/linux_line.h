@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "platform/caller_line.h"
-#include "platform/caller_presence.h"
 #include "platform/telnet_filter.h"
 
 namespace quivex::platform::host {
@@ -42,9 +41,6 @@ public:
 
     // Opens the telnet protocol with the server's offer.
     void StartTelnet();
-    // For a wait elsewhere that must not outlive the call: a look that notes nothing, which is
-    // left to the line's own sends and waits.
-    CallerPresence Presence() const;
     // How long a send may make no progress; kStallLimit unless a test shortens it.
     void LimitStalls(std::chrono::milliseconds limit) { stallLimit_ = limit; }
 
@@ -71,7 +67,6 @@ private:
     // The other end gone as the descriptor shows it (hung up, reset, DCD off).
     virtual bool PeerGone() const = 0;
 
-    bool CarrierLostNow() const;
     void ReadAvailable();
     void Arrived(std::string_view bytes);
 

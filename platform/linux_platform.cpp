@@ -4,16 +4,6 @@
 
 namespace quivex::platform::host {
 
-LinuxPlatform::LinuxPlatform() {
-    console_.WatchCaller([this] { return line_ ? line_->Presence() : CallerPresence::kNoLine; });
-}
-
-// The line is given back before the screen's last write, which must not ask it any more.
-LinuxPlatform::~LinuxPlatform() {
-    line_.reset();
-    console_.WatchCaller({});
-}
-
 CallerLine& LinuxPlatform::OpenLine(const LineRequest& request) {
     line_.reset();
     line_ = OpenLinuxLine(request, [this] { console_.LeaveStandardIo(); });
