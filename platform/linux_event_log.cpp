@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -25,6 +28,32 @@ std::string Stamp() {
 }
 
 }  // namespace
+
+std::optional<std::string> LogProblem(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        const std::string parent = path.find('/') == std::string::npos
+                                       ? std::string(".")
+                                       : path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
+        if (errno != ENOENT || access(parent.c_str(), W_OK | X_OK) != 0) {
+            return "cannot be made: " + std::string(std::strerror(errno));
+        }
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return std::string("is a folder");
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return std::string("is a FIFO");
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return "cannot be written: " + std::string(std::strerror(errno));
+    }
+    const bool terminal = isatty(fd) == 1;
+    close(fd);
+    return terminal ? std::optional<std::string>("is a terminal") : std::nullopt;
+}
 
 LinuxEventLog::LinuxEventLog(const std::string& path) {
     fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,

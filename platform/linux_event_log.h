@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/event_log.h"
@@ -21,5 +22,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Why a LinuxEventLog at the path would keep nothing, found without writing or making anything;
+// none when it would keep its lines.
+std::optional<std::string> LogProblem(const std::string& path);
 
 }  // namespace quivex::platform::host

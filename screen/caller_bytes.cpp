@@ -1,5 +1,7 @@
 #include "screen/caller_bytes.h"
 
+#include "text/cp437.h"
+
 namespace quivex {
 namespace {
 
@@ -18,24 +20,41 @@ std::string WithoutControls(std::string_view text) {
 struct Encoder {
     const TermCodes& codes;
 
+    // A text as the caller's terminal reads it: on a UTF-8 terminal, each byte 128-255 as its
+    // glyph.
+    std::string Text(std::string_view text) const {
+        if (!codes.utf8) {
+            return std::string(text);
+        }
+        std::string shown;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            shown += byte < 128 ? std::string_view(&c, 1) : kCp437Glyphs[byte];
+        }
+        return shown;
+    }
+
     std::string operator()(const shown::Line& line) const {
-        std::string bytes = codes.ColourOf(line.style) + std::string(line.text) + kCallerLineEnd;
+        std::string bytes = codes.ColourOf(line.style) + Text(line.text) + kCallerLineEnd;
         if (line.style == Style::kFarewell) {
             bytes += codes.reset;
         }
         return bytes;
     }
     std::string operator()(const shown::NextLine& line) const {
-        return std::string(line.text) + kCallerLineEnd;
+        return Text(line.text) + kCallerLineEnd;
     }
     std::string operator()(const shown::UsersLine& line) const {
-        return codes.ColourOf(line.style) + WithoutControls(line.text) + kCallerLineEnd;
+        return codes.ColourOf(line.style) + Text(WithoutControls(line.text)) + kCallerLineEnd;
     }
     std::string operator()(const shown::Prompt& prompt) const {
-        return codes.ColourOf(prompt.style) + std::string(prompt.text);
+        return codes.ColourOf(prompt.style) + Text(prompt.text);
     }
     std::string operator()(const shown::Echo& echo) const {
-        return echo.byte == '\r' ? codes.enterEcho : std::string(1, echo.byte);
+        if (echo.byte == '\r') {
+            return codes.enterEcho;
+        }
+        return echo.sent.empty() ? Text(std::string_view(&echo.byte, 1)) : std::string(echo.sent);
     }
     std::string operator()(const shown::LineErase& erase) const {
         std::string bytes;
@@ -58,7 +77,7 @@ struct Encoder {
     }
     std::string operator()(shown::Bell) const { return "\a"; }
     std::string operator()(const shown::Warning& warning) const {
-        return kCallerLineEnd + std::string(warning.text) + kCallerLineEnd;
+        return kCallerLineEnd + Text(warning.text) + kCallerLineEnd;
     }
 };
 

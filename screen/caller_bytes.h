@@ -33,9 +33,11 @@ struct Prompt {
     Style style;
     std::string_view text;
 };
-// A byte the caller typed, shown back; Enter as a new row.
+// A byte the caller typed, shown back; Enter as a new row. A letter the caller's terminal sent
+// as UTF-8 goes back as it was sent.
 struct Echo {
     char byte;
+    std::string_view sent{};
 };
 // The rows a prompt and the line typed after it took, blanked from the row below them.
 struct LineErase {

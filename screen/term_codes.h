@@ -34,6 +34,9 @@ struct TermCodes {
     std::string enterEcho;      // what the caller's Enter is echoed as: a new row on both screens
     std::string reset;          // the terminal's own colours again, after the farewell
     bool eraseEachRow = false;  // the line erase blanks one row: a wrapped line needs one a row
+    // The caller's terminal reads UTF-8: each byte 128-255 of a text goes as its code page 437
+    // glyph, one column as on a PC screen.
+    bool utf8 = false;
 
     const std::string& ColourOf(Style style) const;
 };

@@ -65,6 +65,9 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
         fewestForWords_ = std::max<std::size_t>(
             fewestForWords_,
             *std::min_element(needs.fewestShared.begin() + 1, needs.fewestShared.end()));
+        for (std::size_t length = 0; length < ByteBlock::kSize; ++length) {
+            fewestInAWord_[length] = std::min(fewestInAWord_[length], needs.fewestShared[length]);
+        }
     }
     for (std::size_t length = 0; length < ByteBlock::kSize; ++length) {
         std::size_t shared = 0;
@@ -74,6 +77,11 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
         }
         // More than any field in the block has when no number would do.
         neededShared_[length] = shared <= std::min(length, textLength_) ? shared : ByteBlock::kSize;
+        // Every byte of a field that holds the text is one of the text's.
+        const bool mayHold = textLength_ >= kShortestContainedText && length >= textLength_;
+        fewestForAny_[length] =
+            std::min({mayHold ? textLength_ : ByteBlock::kSize, neededShared_[length],
+                      words_.empty() ? ByteBlock::kSize : fewestForWords_});
     }
 }
 
@@ -95,7 +103,7 @@ std::vector<FieldSieve::Pair> FieldSieve::PairsOf(std::string_view text) const {
 }
 
 FieldSieve::WordNeeds FieldSieve::NeedsOf(std::string_view word) const {
-    WordNeeds needs{word.size(), {}, PairsOf(word), {}, 0};
+    WordNeeds needs{{}, PairsOf(word), {}, 0};
     for (const char byte : word) {
         const std::uint8_t index = IndexOf(byte);
         if (std::find(needs.bytes.begin(), needs.bytes.end(), index) == needs.bytes.end()) {
@@ -189,29 +197,56 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
     const ByteBlock upper = block.UpperCased();
     const std::uint32_t anyByte = upper.HoldingAnyOf(blocks_) & inField;
     const std::size_t textBytes = CountOnes(anyByte);
-    FieldChances chances;
-    // All of them are worked out, rather than one until it says yes: which of them a record
-    // passes cannot be foreseen, and a wrong guess of the processor costs more than the work.
-    chances.key = !keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length});
-    chances.containment =
-        textLength_ >= kShortestContainedText && length >= textLength_ &&
-        (upper.Holding(blocks_[textStart_[0]]) & upper.Holding(blocks_[textStart_[1]]) >> 1 &
-         upper.Holding(blocks_[textStart_[2]]) >> 2 & LowBits(length - textLength_ + 1)) != 0;
-    // Most fields hold too few of the text's bytes for a score or for its words, which then need
-    // no look at where the bytes are.
-    chances.score = neededShared_[length] <= length && textBytes >= neededShared_[length];
-    chances.words = !words_.empty() && textBytes >= fewestForWords_;
-    if (!chances.score && !chances.words) {
-        return chances;
+    const bool key = !keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length});
+    // Most fields hold too few of the text's bytes to hold the text, score enough or have words
+    // like its words, and need no look at where the bytes are.
+    if (textBytes < fewestForAny_[length]) {
+        return {key, false, false, false};
+    }
+    return CloserLook(upper, length, anyByte, key);
+}
+
+// Whether a word of the field holds enough of the text's bytes to be like one of its words.
+bool FieldSieve::SomeWordHoldsEnough(std::uint32_t anyByte, std::uint32_t wordBytes) const {
+    const std::uint32_t ends = wordBytes & ~(wordBytes >> 1);
+    for (std::uint32_t starts = wordBytes & ~(wordBytes << 1); starts != 0; starts &= starts - 1) {
+        const auto first = static_cast<std::size_t>(std::countr_zero(starts));
+        const auto last = static_cast<std::size_t>(std::countr_zero(ends & ~LowBits(first)));
+        const std::uint32_t inside = LowBits(last + 1) & ~LowBits(first);
+        if (CountOnes(anyByte & inside) >= fewestInAWord_[last - first + 1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the text's bytes are in the field: the text's first three side by side; the pairs that a
+// score needs past the shortest lengths; each word's pairs or short words.
+FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
+                                    std::uint32_t anyByte, bool key) const {
+    const std::uint32_t inField = LowBits(length);
+    const std::size_t textBytes = CountOnes(anyByte);
+    const std::uint32_t wordBytes = upper.WordBytes() & inField;
+    const bool mayHold =
+        textLength_ >= kShortestContainedText && length >= textLength_ && textBytes >= textLength_;
+    const bool mayScore = neededShared_[length] <= length && textBytes >= neededShared_[length];
+    const bool mayBeLike =
+        !words_.empty() && textBytes >= fewestForWords_ && SomeWordHoldsEnough(anyByte, wordBytes);
+    if (!mayHold && !mayScore && !mayBeLike) {
+        return {key, false, false, false};
     }
     ByteBits at;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         at[i] = upper.Holding(blocks_[i]) & inField;
     }
-    const std::uint32_t wordBytes = upper.WordBytes() & inField;
-    chances.score = chances.score &&
-                    (textLength_ + length <= kLongestPairlessMatch || PairsAt(at, textPairs_) != 0);
-    chances.words = chances.words && std::all_of(words_.begin(), words_.end(), [&](const auto& w) {
+    FieldChances chances;
+    chances.key = key;
+    chances.containment =
+        mayHold && (at[textStart_[0]] & at[textStart_[1]] >> 1 & at[textStart_[2]] >> 2 &
+                    LowBits(length - textLength_ + 1)) != 0;
+    chances.score =
+        mayScore && (textLength_ + length <= kLongestPairlessMatch || PairsAt(at, textPairs_) != 0);
+    chances.words = mayBeLike && std::all_of(words_.begin(), words_.end(), [&](const auto& w) {
                         return MayBeLike(w, at, wordBytes);
                     });
     return chances;
@@ -219,9 +254,16 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
 
 // One loop over the records, most of which a text search passes over here and no further; it
 // is flattened, Chances and all it calls taken into it, so that no call is made per record and
-// the query's data stays at hand.
-[[gnu::flatten]] std::size_t FieldSieve::RuledOutAtEnd(std::span<const UserRecord> records,
-                                                       int fieldPos, FieldChances& next) const {
+// the query's data stays at hand. On x86-64 it is also made for the processors of the last ten
+// years, which count bits in one instruction, and the one a processor can run is chosen at start.
+#if defined(__x86_64__) && !defined(QUIVEX_NO_SIMD)
+[[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+[[gnu::flatten]]
+#endif
+std::size_t
+FieldSieve::RuledOutAtEnd(std::span<const UserRecord> records, int fieldPos,
+                          FieldChances& next) const {
     for (std::size_t ruledOut = 0; ruledOut < records.size(); ++ruledOut) {
         const FieldChances chances = Chances(records[records.size() - 1 - ruledOut], fieldPos);
         if (chances.Any()) {

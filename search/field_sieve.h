@@ -46,9 +46,13 @@ private:
         std::uint8_t second;
     };
     static constexpr std::uint8_t kCannot = 255;  // no word of that length will do
+    static constexpr std::array<std::uint8_t, ByteBlock::kSize> Every(std::uint8_t value) {
+        std::array<std::uint8_t, ByteBlock::kSize> filled{};
+        filled.fill(value);
+        return filled;
+    }
     // What one word of the query needs of the field.
     struct WordNeeds {
-        std::size_t length;
         std::vector<std::uint8_t> bytes;  // its distinct bytes
         std::vector<Pair> pairs;          // its distinct pairs of bytes side by side
         // By length of field word, the fewest of its bytes that must be the query word's.
@@ -61,6 +65,9 @@ private:
     std::uint8_t IndexOf(char byte) const;
     std::vector<Pair> PairsOf(std::string_view text) const;
     WordNeeds NeedsOf(std::string_view word) const;
+    FieldChances CloserLook(const ByteBlock& upper, std::size_t length, std::uint32_t anyByte,
+                            bool key) const;
+    bool SomeWordHoldsEnough(std::uint32_t anyByte, std::uint32_t wordBytes) const;
     static std::uint32_t PairsAt(const ByteBits& at, std::span<const Pair> pairs);
     bool MayBeLike(const WordNeeds& word, const ByteBits& at, std::uint32_t wordBytes) const;
 
@@ -75,6 +82,10 @@ private:
     std::array<std::size_t, ByteBlock::kSize> neededShared_{};
     // The fewest of the text's bytes a field needs to have a word like each of the text's.
     std::size_t fewestForWords_ = 0;
+    // For each length of field, the fewest of them it needs for any chance but the key's.
+    std::array<std::size_t, ByteBlock::kSize> fewestForAny_{};
+    // For each length of field word, the fewest of them it needs to be like any of the words.
+    std::array<std::uint8_t, ByteBlock::kSize> fewestInAWord_ = Every(kCannot);
 };
 
 }  // namespace quivex

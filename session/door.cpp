@@ -47,6 +47,21 @@ std::optional<platform::Telnet> TelnetSetting(const SessionValues& caller,
     return std::nullopt;
 }
 
+// QUIVEX_CHARSET=utf-8: the caller's terminal reads UTF-8; auto: an ANSI caller's terminal is
+// asked; anything else (cp437 by default): the bytes go as they are.
+bool CallerReadsUtf8(Session& session) {
+    const std::optional<std::string> setting = session.host.environment.Variable("QUIVEX_CHARSET");
+    const std::string charset = setting ? UpperCased(*setting) : "";
+    const CallerStyle& style = session.info.style;
+    if (!style.remote) {
+        return false;
+    }
+    if (charset == "UTF-8" || charset == "UTF8") {
+        return true;
+    }
+    return charset == "AUTO" && style.ansi && session.terminal.callerInput.TerminalReadsUtf8();
+}
+
 // The line at the drop file's port, or at the configured port address when there is one.
 platform::LineRequest RequestOf(const Config& config, const SessionValues& caller,
                                 platform::Environment& environment) {
@@ -148,6 +163,9 @@ std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.config.mainDir);
     screens.StartOnNewRows();
+    if (CallerReadsUtf8(session)) {
+        screens.CallerReadsUtf8();
+    }
     return std::nullopt;
 }
 

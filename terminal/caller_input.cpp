@@ -18,12 +18,37 @@ constexpr char kDelete = 127;
 constexpr char kEnter = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kNul = '\0';
-constexpr char kBell[] = "\a";
 // How long one pass of the line input waits for a keystroke before its guards look again.
 constexpr int kGuardStepMs = 100;
 constexpr char kTimeWarning[] = "Your BBS time is about to expire!";
 constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning to ";
 constexpr char kTimeoutFarewell[] = "Keyboard input timeout! Returning to ";
+
+// One code page 437 glyph of three UTF-8 bytes, from column 1, then the question where the
+// cursor stands: a UTF-8 terminal is then in column 2, a code page 437 one in column 4.
+constexpr char kCharsetProbe[] = "\r\xe2\x96\x91\x1b[6n";
+constexpr char kProbeErase[] = "\r\x1b[K";
+constexpr int kUtf8ProbeColumn = 2;
+constexpr float kCharsetAnswerSeconds = 1.0f;
+
+// The column of a cursor position report (ESC [ row ; column R) at the end of what came; 0
+// when there is none.
+int CursorColumnOf(std::string_view answer) {
+    const std::size_t report = answer.rfind("\x1b[");
+    const std::size_t separator = answer.find(';', report);
+    if (report == std::string_view::npos || separator == std::string_view::npos ||
+        !answer.ends_with('R')) {
+        return 0;
+    }
+    int column = 0;
+    for (const char c : answer.substr(separator + 1, answer.size() - separator - 2)) {
+        if (c < '0' || c > '9' || column > 999) {
+            return 0;
+        }
+        column = column * 10 + (c - '0');
+    }
+    return column;
+}
 
 std::int32_t RoundedSeconds(float seconds) {
     return static_cast<std::int32_t>(std::nearbyint(seconds));
@@ -61,23 +86,26 @@ bool CallerInput::IsRestOfEnter(char byte) {
     return rest;
 }
 
-void CallerInput::ShowEcho(std::string& echo) {
-    if (!echo.empty()) {
-        screens_.Echo(echo);
-        echo.clear();
-    }
-}
-
 // One keystroke; its echo joins `echo`, which goes out before anything else is shown. Of the
 // keys a batch refuses, the first rings the bell.
-void CallerInput::TakeKeystroke(std::string& text, char byte, std::string& echo, bool& refused) {
+void CallerInput::TakeKeystroke(std::string& text, char byte, EchoRun& echo, bool& refused) {
     if (IsRestOfEnter(byte) || !keys_.Passes(byte)) {
         return;
+    }
+    std::string sent;
+    if (screens_.Codes().utf8) {
+        std::optional<Keystroke> keystroke = utf8Keystrokes_.Take(byte);
+        if (!keystroke) {
+            return;
+        }
+        byte = keystroke->byte;
+        // A letter that code page 437 has no stand-in for shows as the '?' the line holds.
+        sent = byte == '?' ? "?" : std::move(keystroke->sent);
     }
     if (byte == kBackspace || byte == kDelete) {
         if (!text.empty()) {
             text.pop_back();
-            ShowEcho(echo);
+            screens_.ShowEcho(echo);
             screens_.Rubout();
         }
         return;
@@ -89,20 +117,20 @@ void CallerInput::TakeKeystroke(std::string& text, char byte, std::string& echo,
     }
     if (byte != kEnter && text.size() >= kLongestTypedLine) {
         if (!refused) {
-            ShowEcho(echo);
+            screens_.ShowEcho(echo);
             screens_.RefuseKeystroke();
             refused = true;
         }
         return;
     }
     text += byte;
-    echo += byte;
+    screens_.AddEcho(echo, byte, sent);
 }
 
 // The keystroke and every one waiting behind it, up to the Enter that ends the line, taken in
 // as one: pasted text goes as fast as it comes, with one echo and one screen update.
 void CallerInput::TakeKeystrokes(std::string& text, char first) {
-    std::string echo;
+    EchoRun echo;
     bool refused = false;
     std::optional<std::uint8_t> next = static_cast<std::uint8_t>(first);
     for (;;) {
@@ -115,7 +143,7 @@ void CallerInput::TakeKeystrokes(std::string& text, char first) {
             break;
         }
     }
-    ShowEcho(echo);
+    screens_.ShowEcho(echo);
 }
 
 // A warning is due once the call reaches the moment of a mark that came after its start and
@@ -153,7 +181,7 @@ bool CallerInput::InactivityTimedOut(float keyStart, std::int32_t& lastBellMark)
     const std::int32_t seconds = RoundedSeconds(idle);
     if (seconds % kPacingSeconds == 0 && seconds != lastBellMark) {
         lastBellMark = seconds;
-        screens_.SendToCaller(kBell);
+        screens_.Send(shown::Bell{});
     }
     return idle > kTimeoutAfter;
 }
@@ -192,6 +220,20 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text, std::string_v
             return Guard::kNone;
         }
     }
+}
+
+bool CallerInput::TerminalReadsUtf8() {
+    screens_.SendToCaller(kCharsetProbe);
+    const float start = platform::ClockSeconds(clock_);
+    std::string answer;
+    while (SecondsSince(start) <= kCharsetAnswerSeconds && Loss() == platform::LineLoss::kNone &&
+           !answer.ends_with('R')) {
+        if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
+            answer += static_cast<char>(*byte);
+        }
+    }
+    screens_.SendToCaller(kProbeErase);
+    return CursorColumnOf(answer) == kUtf8ProbeColumn;
 }
 
 void CallerInput::ReadCallerLine(std::string& text, bool& aborted) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "state/caller_style.h"
 #include "state/session_clock.h"
 #include "terminal/call_end.h"
 #include "terminal/caller_keys.h"
@@ -18,9 +17,9 @@ namespace quivex {
 class CallerInput {
 public:
     // boardName is the name the farewells give.
-    CallerInput(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
-                Screens& screens, platform::Clock& clock)
-        : style_(style), call_(call), boardName_(boardName), screens_(screens), clock_(clock) {}
+    CallerInput(const SessionClock& call, const std::string& boardName, Screens& screens,
+                platform::Clock& clock)
+        : call_(call), boardName_(boardName), screens_(screens), clock_(clock) {}
 
     // Whole seconds since `start` (a ClockSeconds reading), halves to even, carried across
     // midnight.
@@ -36,6 +35,10 @@ public:
     // end a guard found.
     Answer ReadCallerAnswer(std::string_view prompt);
 
+    // Asks the caller's terminal whether it reads UTF-8, and takes the question off its screen
+    // again; a terminal that does not answer within a second does not.
+    bool TerminalReadsUtf8();
+
     // The time's end, with the beep sounded, once the caller's time is used up: the drop file's
     // seconds, or its minutes, to the second.
     std::optional<CallEnd> CheckSessionTime();
@@ -50,15 +53,13 @@ private:
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
     void TakeKeystrokes(std::string& text, char first);
-    void ShowEcho(std::string& echo);
-    void TakeKeystroke(std::string& text, char byte, std::string& echo, bool& refused);
+    void TakeKeystroke(std::string& text, char byte, EchoRun& echo, bool& refused);
     std::optional<std::uint8_t> WaitForKeystroke();
     platform::LineLoss Loss();
     bool WarningDue();
     bool TimeLimitReached(std::string_view prompt, const std::string& text);
     bool InactivityTimedOut(float keyStart, std::int32_t& lastBellMark);
 
-    const CallerStyle& style_;
     const SessionClock& call_;
     const std::string& boardName_;
     Screens& screens_;
@@ -67,6 +68,7 @@ private:
     // arrive after that line has been returned; it still belongs to that Enter.
     bool lineEndedByCarriageReturn_ = false;
     CallerKeys keys_;
+    Utf8Keystrokes utf8Keystrokes_;
     // The seconds left at the last time warning given.
     std::int32_t lastWarningLeft_ = std::numeric_limits<std::int32_t>::max();
 };

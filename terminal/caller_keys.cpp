@@ -1,5 +1,7 @@
 #include "terminal/caller_keys.h"
 
+#include "text/cp437.h"
+
 namespace quivex {
 namespace {
 
@@ -43,6 +45,38 @@ bool CallerKeys::Passes(char byte) {
         return false;
     }
     return IsLineByte(byte);
+}
+
+std::optional<Keystroke> Utf8Keystrokes::Take(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    const bool continues = (value & 0xC0) == 0x80;
+    if (!pending_.empty() && !continues) {
+        pending_.clear();  // the letter broke off: what came of it is dropped
+    }
+    if (pending_.empty()) {
+        if (value < 0x80) {
+            return Keystroke{byte, {}};
+        }
+        length_ = Utf8SequenceLength(value);
+        if (length_ < 2) {
+            return Keystroke{'?', "?"};
+        }
+    }
+    pending_ += byte;
+    if (pending_.size() < length_) {
+        return std::nullopt;
+    }
+    std::string sent = std::move(pending_);
+    pending_.clear();
+    const std::optional<Utf8Character> letter = FirstUtf8Character(sent);
+    if (!letter) {
+        return Keystroke{'?', "?"};
+    }
+    const std::optional<char> stands = Cp437OfCharacter(letter->code);
+    if (!stands) {
+        return std::nullopt;
+    }
+    return Keystroke{*stands, std::move(sent)};
 }
 
 }  // namespace quivex

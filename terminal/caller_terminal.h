@@ -26,7 +26,7 @@ public:
     CallerTerminal(const CallerStyle& style, const SessionClock& call, const std::string& boardName,
                    platform::Platform& host)
         : screens(style, host.console, host.speaker),
-          callerInput(style, call, boardName, screens, host.clock),
+          callerInput(call, boardName, screens, host.clock),
           keyboard(screens, host.console),
           style_(style),
           lines_(host.lines) {}

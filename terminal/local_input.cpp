@@ -70,7 +70,7 @@ std::optional<std::string> LocalKeyboard::TypedLine() {
             continue;  // the line feed of a carriage return + line feed pair
         }
         if (key == kEnter || key == kLineFeed) {
-            screens_.Echo("\r");
+            screens_.Echo('\r');
             return line;
         }
         if (key == kBackspace || key == kDelete) {
@@ -86,7 +86,7 @@ std::optional<std::string> LocalKeyboard::TypedLine() {
             screens_.RefuseKeystroke();
         } else if (key >= ' ') {
             line += static_cast<char>(key);
-            screens_.Echo(line.substr(line.size() - 1));
+            screens_.Echo(line.back());
         }
     }
 }

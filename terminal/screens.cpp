@@ -81,18 +81,29 @@ void Screens::Rubout() {
     RuboutLocally();
 }
 
-void Screens::Echo(std::string_view typed) {
-    std::string bytes;
-    for (const char byte : typed) {
-        if (byte == '\r') {
-            typed_.NewRow();
-        } else {
-            typed_.Write(1);
-        }
-        bytes += CallerBytes(codes_, shown::Echo{byte});
+void Screens::AddEcho(EchoRun& run, char byte, std::string_view sent) {
+    if (byte == '\r') {
+        typed_.NewRow();
+    } else {
+        typed_.Write(1);
     }
-    SendToCaller(bytes);
-    local_.WriteTyped(typed);
+    run.caller += CallerBytes(codes_, shown::Echo{byte, sent});
+    run.local += byte;
+}
+
+void Screens::ShowEcho(EchoRun& run) {
+    if (run.local.empty()) {
+        return;
+    }
+    SendToCaller(run.caller);
+    local_.WriteTyped(run.local);
+    run = {};
+}
+
+void Screens::Echo(char byte, std::string_view sent) {
+    EchoRun run;
+    AddEcho(run, byte, sent);
+    ShowEcho(run);
 }
 
 void Screens::RefuseKeystroke() {

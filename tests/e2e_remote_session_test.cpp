@@ -109,7 +109,7 @@ protected:
 
     // Security searches need level 10 on this board.
     void Start(const DropFileValues& drop, const std::vector<TestUser>& users,
-               LineKind kind = LineKind::kDevice) {
+               LineKind kind = LineKind::kDevice, const char* charset = nullptr) {
         board.WriteStandardConfig("10");
         board.WriteDropFile(drop);
         board.WriteUsers(users);
@@ -120,6 +120,9 @@ protected:
             launch.environment = {{"QUIVEX_COM1", "-"}};
             launch.standardInput = caller.DevicePath();
             launch.standardOutput = caller.DevicePath();
+        }
+        if (charset != nullptr) {
+            launch.environment.emplace_back("QUIVEX_CHARSET", charset);
         }
         session = std::make_unique<PtySession>(launch);
     }
@@ -248,6 +251,38 @@ TEST_P(E2eRemoteTranscript, RefusedInputsAreErasedOnTheCallersScreenBeforeThePro
     expected += style.reset;
     EXPECT_TRUE(SameBytes(expected, caller.ReceivedToEnd()));
     EXPECT_EQ(Screen().Bells(), 2) << "a beep for each";
+}
+
+// A caller whose terminal reads UTF-8 (QUIVEX_CHARSET=utf-8): "m\u00fcller" typed in UTF-8 finds
+// M\x81LLER 3, echoed as typed; the listing shows the record's letter as its glyph, and every
+// column of the line stays under its header on a UTF-8 terminal.
+TEST_P(E2eRemoteTranscript, AUtf8CallerTypesAndReadsTheLettersOfTheRecords) {
+    const CallerStyle& style = Style();
+    const std::vector<TestUser> users = BoardUsers();
+    Start(CallerDropFile(style), users, Kind(), "utf-8");
+
+    const std::string prompt = style.prompt + kLongPrompt;
+    ASSERT_TRUE(caller.WaitFor(prompt)) << "caller got: " << caller.Received();
+    caller.Type("m\xc3\xbcller 3\r");
+    ASSERT_TRUE(caller.WaitFor("m\xc3\xbcller 3" + style.enter)) << caller.Received();
+    ASSERT_TRUE(caller.WaitFor(prompt)) << "caller got: " << caller.Received();
+    caller.Type("q\r");
+    ASSERT_EQ(session->WaitForExit(), ExitStatus::Exited(0)) << session->Dump();
+
+    TerminalScreen terminal(Charset::kUtf8);
+    terminal.Feed(caller.ReceivedToEnd());
+    const std::string line = Cp437AsUtf8(ResultLineOf(users[2]));
+    const int row = terminal.RowWith("M\xc3\xbcLLER 3");
+    ASSERT_NE(row, 0) << terminal.Dump();
+    EXPECT_EQ(terminal.RowText(row), line) << terminal.Dump();
+    // One column for the letter: alias, city and level begin where the header's columns do.
+    EXPECT_EQ(terminal.Cell(row, 2).text, "\xc3\xbc");
+    EXPECT_EQ(terminal.Cell(row, 22).text, "H") << terminal.Dump();
+    EXPECT_EQ(terminal.Cell(row, 43).text, "C") << terminal.Dump();
+    EXPECT_EQ(terminal.Cell(row, 73).text, "1") << terminal.Dump();
+    EXPECT_EQ(terminal.Cell(terminal.RowWith(kColumnHeader), 73).text, "S") << terminal.Dump();
+    // The sysop's screen as ever: the record's byte as its PC glyph.
+    EXPECT_TRUE(Screen().Shows(line)) << session->Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -234,5 +234,37 @@ TEST_F(ScreenDoorTest, ACallersLineThatFillsThePromptRowIsErasedAfterEnter) {
     }
 }
 
+class WrappedLineDoorTest : public quivex::testing::DoorTest,
+                            public ::testing::WithParamInterface<bool> {};
+
+// A line that wraps, a caller's or the sysop's at the keyboard, is erased on every row it took:
+// the header takes the prompt's row and nothing of the line is left.
+TEST_P(WrappedLineDoorTest, IsErasedOnEveryRowItTook) {
+    const bool local = GetParam();
+    WriteStandardConfig();
+    quivex::testing::DropFileValues caller;
+    caller.securityLevel = "100";
+    WriteDropFile(caller);
+    WriteUsers({});
+    const std::string typed = "mary elizabeth " + std::string(90, 'k') + "x";
+    if (local) {
+        fake.console.Type(typed + "\rQ\r");
+        RunLocal();
+    } else {
+        fake.line.CallerTypes(typed + "\rQ\r");
+        Run();
+    }
+    const std::vector<std::string> rows = ScreenRows();
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.find("kkk"), std::string::npos) << row;
+        EXPECT_EQ(row.find("mary"), std::string::npos) << row;
+    }
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1].find("Name"), 3u) << "the header where the prompt was: " << rows[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, WrappedLineDoorTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "Keyboard" : "Caller"; });
+
 }  // namespace
 }  // namespace quivex

@@ -149,6 +149,65 @@ TEST_F(CallerInputTest, ASequenceSplitOverTwoLinesIsTakenOutOfTheSecond) {
     EXPECT_EQ(ReadLine().text, "b\r");
 }
 
+// A caller whose terminal speaks UTF-8 types each letter once; the line holds its code page 437
+// byte, the echo is what was typed, and one Backspace takes the whole letter back.
+TEST_F(CallerInputTest, AUtf8LetterIsOneKeystrokeOfItsCodePage437Byte) {
+    StartSession(true, 60);
+    screens.CallerReadsUtf8();
+    fake.line.CallerTypes(
+        "Z\xc3\xbc\b\xc3\xbcrich \xc5\x81\xc3\xb3"
+        "d\xc5\xba\r");
+    const Result result = ReadLine();
+    EXPECT_EQ(result.text,
+              "Z\x81rich L\xa2"
+              "dz\r");
+    EXPECT_EQ(fake.line.sent, "Z\xc3\xbc" + kAnsiRubout +
+                                  "\xc3\xbcrich \xc5\x81\xc3\xb3"
+                                  "d\xc5\xba\r\n");
+    EXPECT_EQ(fake.console.RowText(2),
+              "Z\x81rich L\xa2"
+              "dz");
+}
+
+// The door asks the caller's terminal where a three-byte glyph left its cursor; here libvterm
+// is the terminal, reading UTF-8 or code page 437, and answers as a terminal does.
+class CharsetProbeTest : public CallerInputTest,
+                         public ::testing::WithParamInterface<testing::Charset> {};
+
+constexpr char kProbe[] = "\r\xe2\x96\x91\x1b[6n";
+
+TEST_P(CharsetProbeTest, TheTerminalsAnswerTellsUtf8FromCodePage437) {
+    StartSession(true, 60);
+    testing::TerminalScreen terminal(GetParam());
+    terminal.Feed(kProbe);
+    const auto [row, column] = terminal.Cursor();
+    fake.line.CallerTypes("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R",
+                          fake.clock.Seconds() + 0.3);
+    const bool utf8 = session.terminal.callerInput.TerminalReadsUtf8();
+    EXPECT_EQ(utf8, GetParam() == testing::Charset::kUtf8);
+    ASSERT_TRUE(fake.line.sent.starts_with(kProbe));
+    terminal.Feed(fake.line.sent.substr(std::string(kProbe).size()));
+    EXPECT_EQ(terminal.RowText(row), "") << "the probe is erased";
+    EXPECT_EQ(terminal.Cursor(), std::make_pair(row, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CharsetProbeTest,
+                         ::testing::Values(testing::Charset::kUtf8, testing::Charset::kCp437),
+                         [](const auto& param) {
+                             return param.param == testing::Charset::kUtf8 ? "Utf8" : "Cp437";
+                         });
+
+TEST_F(CallerInputTest, ATerminalThatDoesNotAnswerWithinASecondIsCodePage437) {
+    StartSession(true, 60);
+    const double start = fake.clock.Seconds();
+    fake.line.CallerTypes("\x1b[1;2R", start + 1.5);  // too late: taken out of the next line
+    EXPECT_FALSE(session.terminal.callerInput.TerminalReadsUtf8());
+    EXPECT_GE(fake.clock.Seconds() - start, 1.0);
+    EXPECT_LT(fake.clock.Seconds() - start, 1.3);
+    fake.line.CallerTypes("ok\r", start + 2);
+    EXPECT_EQ(ReadLine().text, "ok\r");
+}
+
 struct EnterCase {
     const char* label;
     std::string enter;

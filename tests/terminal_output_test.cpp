@@ -239,6 +239,27 @@ TEST_F(TermOutputTest, APlainCallerGetsNoColoursWhateverTheConfigurationSaid) {
     EXPECT_EQ(fake.line.sent, "tl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\ntl\r\nu\r\n");
 }
 
+// Each byte 128-255 of a text goes to a UTF-8 caller as its glyph, and so takes one column;
+// the codes and the ASCII go as they are.
+TEST_F(TermOutputTest, AUtf8CallerGetsEachHighByteAsItsGlyph) {
+    StartSession(Caller::kAnsi);
+    screens.CallerReadsUtf8();
+    ForgetWhatWasSent();
+    screens.Send(shown::Line{Style::kListing, "M\x81LLER \xb0\xdb"});
+    screens.Send(shown::UsersLine{Style::kListing, "Z\x81rich\x1b"});
+    screens.Send(shown::NextLine{"\xe1"});
+    screens.Send(shown::Prompt{Style::kPrompt, "\x9b:"});
+    screens.Send(shown::Echo{'\x81'});
+    screens.Send(shown::Echo{'l', "\xc5\x82"});
+    screens.Send(shown::Echo{'\r'});
+    screens.Send(shown::Warning{"\x84"});
+    EXPECT_EQ(Sends(),
+              (std::vector<std::string>{"\x1b[36mM\xc3\xbcLLER \xe2\x96\x91\xe2\x96\x88\r\n",
+                                        "\x1b[36mZ\xc3\xbcrich.\r\n", "\xc3\x9f\r\n",
+                                        "\x1b[37m\xc2\xa2:", "\xc3\xbc", "\xc5\x82", "\r\n",
+                                        "\r\n\xc3\xa4\r\n"}));
+}
+
 TEST_F(TermOutputTest, NothingGoesOutWhileTheLineIsClosed) {
     session.info = SessionInfo{};
     session.info.style.remote = true;

@@ -166,8 +166,15 @@ TEST_P(ImportTest, EveryUserButTheDeletedIsARecordInTheBasesOrder) {
     const ToolRun run = Import(Facts().kind, Facts().fileName);
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "");
     ExpectRecords(Contents("USERS.DAT"), ExpectedRecords(GetParam(), kTable));
+    // ENiGMA removes deleted users, Maximus NG marks nobody out.
+    const bool enigma = GetParam() == UserBaseFormat::kEnigma;
+    const bool maximus = GetParam() == UserBaseFormat::kMaximus;
+    EXPECT_EQ(run.output, "6 users written to USERS.DAT from " + std::string(Facts().fileName) +
+                              " (" + Facts().kind + "); " + (enigma ? "0" : "2") +
+                              " deleted left out, " + (maximus ? "0" : "1") + " marked out\n");
+    EXPECT_EQ(Import("-q " + std::string(Facts().kind), Facts().fileName).output, "")
+        << "-q says nothing";
 }
 
 TEST_P(ImportTest, AutoTellsTheKindByTheBoardsFileName) {
@@ -475,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, ImportRefusal, ::testing::ValuesIn(kBadSources
 TEST_F(UsersToolTest, ImportRefusesAKindItDoesNotKnow) {
     WriteUserBase(UserBaseFormat::kWwiv, PathOf("user.lst"), BaseUsersOf(kTable));
     const ToolRun run = Tool("import telegard user.lst USERS.DAT");
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("\"telegard\" is no kind of user base"), std::string::npos)
         << run.errors;
     EXPECT_FALSE(fs::exists(PathOf("USERS.DAT")));

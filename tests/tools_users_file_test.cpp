@@ -133,6 +133,7 @@ TEST_F(UsersToolTest, ListShowsRecordsItCannotDelimitAndAPartialRecord) {
 struct Invocation {
     std::string arguments;
     int exitCode;
+    std::string says;  // part of what it prints
 };
 
 class UsersToolInvocation : public UsersToolTest,
@@ -141,16 +142,25 @@ class UsersToolInvocation : public UsersToolTest,
 TEST_P(UsersToolInvocation, ExitsWithItsCode) {
     const ToolRun run = Tool(GetParam().arguments);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
-    EXPECT_NE(run.output.find(run.exitCode == 1 ? "cannot read" : "Usage:"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(GetParam().says), std::string::npos) << run.output;
+    if (run.exitCode == 2) {
+        EXPECT_NE(run.errors.find("Usage:"), std::string::npos) << run.errors;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, UsersToolInvocation,
-                         ::testing::Values(Invocation{"--help", 0}, Invocation{"", 2},
-                                           Invocation{"make users.txt", 2},
-                                           Invocation{"build users.txt", 2},
-                                           Invocation{"list NOSUCH.DAT", 1},
-                                           Invocation{"build NOSUCH.TXT USERS.DAT", 1}));
+// A command line the tool does not take names what is wrong with it and exits 2.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsersToolInvocation,
+    ::testing::Values(Invocation{"--help", 0, "Usage:"}, Invocation{"-h", 0, "check  tells"},
+                      Invocation{"--version", 0, "quivex-users 1."},
+                      Invocation{"-V", 0, " (commit "}, Invocation{"", 2, "no command"},
+                      Invocation{"make users.txt", 2, "unknown command \"make\""},
+                      Invocation{"build users.txt", 2, "build takes LIST USERS.DAT"},
+                      Invocation{"import foo a b", 2, "\"foo\" is no kind of user base"},
+                      Invocation{"import wwiv a", 2, "import takes KIND SOURCE USERS.DAT"},
+                      Invocation{"check now", 2, "check takes nothing"},
+                      Invocation{"list NOSUCH.DAT", 1, "cannot read"},
+                      Invocation{"build NOSUCH.TXT USERS.DAT", 1, "cannot read"}));
 
 }  // namespace
 }  // namespace quivex::testing

@@ -1,7 +1,9 @@
 // quivex-users: makes a board's users file from a plain list of users or from the board's own
 // user base, and lists any users file in the list's form, so a sysop can set up a test board,
-// keep a real one's users file fresh, or look into it.
+// keep a real one's users file fresh, or look into it; and checks a door's folder.
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -12,12 +14,16 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "platform/linux_environment.h"
 #include "platform/linux_file_in_progress.h"
+#include "platform/linux_files.h"
+#include "quivex_version.h"
 #include "records/user_record.h"
 #include "text/cp437.h"
 #include "text/run_time_error.h"
@@ -25,6 +31,7 @@
 #include "tools/board_import.h"
 #include "tools/file_beside.h"
 #include "tools/import/user_base_kind.h"
+#include "tools/setup_check.h"
 #include "tools/users_record.h"
 
 namespace {
@@ -32,6 +39,11 @@ namespace {
 namespace fs = std::filesystem;
 using quivex::kRecordSize;
 using quivex::tools::BadInput;
+
+// A command line the tool does not take: what() names what is wrong with it.
+struct BadUsage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 using quivex::tools::FileBeside;
 using quivex::tools::kTextColumns;
 using quivex::tools::LongText;
@@ -42,28 +54,36 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kUsage[] =
+constexpr char kSynopsis[] =
     "Usage: quivex-users build LIST USERS.DAT\n"
-    "       quivex-users import KIND SOURCE USERS.DAT\n"
+    "       quivex-users import [-q] KIND SOURCE USERS.DAT\n"
     "       quivex-users list USERS.DAT\n"
-    "\n"
+    "       quivex-users check\n"
+    "       quivex-users --help | -h | --version | -V\n";
+
+constexpr char kCommandsText[] =
     "build  writes a users file of 256-byte records from LIST, one user a line, in order:\n"
     "         name|alias|city|last call|level|out|deleted\n"
     "       level is a number from -32768 to 32767; out and deleted are 0/1 or n/y; the\n"
     "       last three may be left out (0). Blank lines and lines starting with # are\n"
     "       skipped. LIST is UTF-8; the records hold the texts in code page 437.\n"
     "import writes a users file of the users in the board's own user base SOURCE, in its\n"
-    "       order, leaving deleted users out. KIND is the board: synchronet (user.tab, or\n"
-    "       user.dat before 3.20), wwiv (user.lst), enigma (user.sqlite3), mystic (users.dat),\n"
-    "       maximus (user.db), or auto to tell it from the source's name and content.\n"
-    "       SOURCE is only read. Texts longer than their field are cut.\n"
+    "       order, leaving deleted users out, and says so in one line (-q: not). KIND is\n"
+    "       the board: synchronet (user.tab, or user.dat before 3.20), wwiv (user.lst),\n"
+    "       enigma (user.sqlite3), mystic (users.dat), maximus (user.db), or auto to tell\n"
+    "       it from the source's name and content. SOURCE is only read; it may not be\n"
+    "       USERS.DAT itself, nor any users file of 256-byte records. Texts longer than\n"
+    "       their field are cut; texts in UTF-8 become code page 437.\n"
     "list   prints every record of USERS.DAT in that form, each after a \"# n\" line with\n"
     "       its record number, so that the output can be built again.\n"
+    "check  tells, run in the door's folder, what the door would find there: QUIVEX.CFG,\n"
+    "       the drop file and its values, the users file, the log. It writes nothing.\n"
     "\n"
     "build and import write the new file beside USERS.DAT and rename it over it, so a door\n"
     "reading the old one never sees half a file.\n"
     "\n"
-    "Exit codes: 0 done, 1 bad input (the message says where), 2 usage.\n";
+    "Exit codes: 0 done (check: all right), 1 bad input (the message says where; check:\n"
+    "something wrong), 2 usage.\n";
 
 constexpr std::size_t kMinColumns = kTextColumns.size();
 constexpr std::size_t kMaxColumns = kMinColumns + 3;  // level, out, deleted
@@ -198,12 +218,12 @@ void RefuseSameFile(const fs::path& source, const fs::path& usersPath) {
 
 // The whole user base is read before the users file is touched, so a bad source leaves it as it
 // was.
-void ImportUsersFile(const std::string& kindWord, const fs::path& source,
-                     const fs::path& usersPath) {
+void ImportUsersFile(const std::string& kindWord, const fs::path& source, const fs::path& usersPath,
+                     bool quiet) {
     namespace import = quivex::import;
     const std::optional<import::UserBaseKind> named = import::KindNamed(kindWord);
     if (!named && kindWord != "auto") {
-        throw BadInput("\"" + kindWord +
+        throw BadUsage("\"" + kindWord +
                        "\" is no kind of user base: synchronet, wwiv, enigma, mystic, maximus or "
                        "auto");
     }
@@ -215,10 +235,17 @@ void ImportUsersFile(const std::string& kindWord, const fs::path& source,
         throw BadInput(error.what());
     }
     FileBeside out(usersPath);
+    std::size_t outFlags = 0;
     for (const import::BoardUser& user : base.users) {
         out.Write(RecordBytes(quivex::tools::RecordValuesOf(user), LongText::kCut));
+        outFlags += user.out ? 1 : 0;
     }
     out.Commit();
+    if (!quiet) {
+        std::cout << base.users.size() << " users written to " << usersPath.string() << " from "
+                  << source.string() << " (" << kindWord << "); " << base.deleted
+                  << " deleted left out, " << outFlags << " marked out\n";
+    }
 }
 
 // ---- list -----------------------------------------------------------------------------------
@@ -282,24 +309,68 @@ bool ListUsersFile(const std::string& usersPath) {
     return clean;
 }
 
-int Run(const std::vector<std::string>& args) {
+// The commands, each with the words after it.
+struct Command {
+    const char* name;
+    const char* operands;
+    std::size_t count;
+};
+constexpr std::array<Command, 4> kCommands = {{
+    {"build", "LIST USERS.DAT", 2},
+    {"import", "KIND SOURCE USERS.DAT", 3},
+    {"list", "USERS.DAT", 1},
+    {"check", "nothing", 0},
+}};
+
+// The command named first, with the right count of words after it; BadUsage naming what is
+// wrong otherwise.
+const Command& CommandOf(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        throw BadUsage("no command");
+    }
+    const auto* command = std::find_if(kCommands.begin(), kCommands.end(),
+                                       [&args](const Command& c) { return args[0] == c.name; });
+    if (command == kCommands.end()) {
+        throw BadUsage("unknown command \"" + args[0] + "\"");
+    }
+    if (args.size() != command->count + 1) {
+        throw BadUsage(std::string(command->name) + " takes " + command->operands);
+    }
+    return *command;
+}
+
+// -q, wherever it stands, is taken out: only import says anything when all goes well.
+bool TakeQuiet(std::vector<std::string>& args) {
+    const auto quiet = std::remove(args.begin(), args.end(), "-q");
+    const bool found = quiet != args.end();
+    args.erase(quiet, args.end());
+    return found;
+}
+
+int Run(std::vector<std::string> args) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
+        std::cout << kSynopsis << '\n' << kCommandsText;
         return kExitOk;
     }
-    if (args.size() == 3 && args[0] == "build") {
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+        std::cout << "quivex-users " << QUIVEX_VERSION << " (commit " << QUIVEX_COMMIT << ")\n";
+        return kExitOk;
+    }
+    const bool quiet = TakeQuiet(args);
+    const std::string_view command = CommandOf(args).name;
+    if (command == "build") {
         BuildUsersFile(args[1], args[2]);
-        return kExitOk;
-    }
-    if (args.size() == 4 && args[0] == "import") {
-        ImportUsersFile(args[1], args[2], args[3]);
-        return kExitOk;
-    }
-    if (args.size() == 2 && args[0] == "list") {
+    } else if (command == "import") {
+        ImportUsersFile(args[1], args[2], args[3], quiet);
+    } else if (command == "list") {
         return ListUsersFile(args[1]) ? kExitOk : kExitBadInput;
+    } else {
+        quivex::platform::host::LinuxFiles files;
+        quivex::platform::host::LinuxEnvironment environment;
+        return quivex::tools::CheckDoorFolder(files, environment, std::cout) ? kExitOk
+                                                                             : kExitBadInput;
     }
-    std::cerr << kUsage;
-    return kExitUsage;
+    return kExitOk;
 }
 
 }  // namespace
@@ -310,6 +381,9 @@ int main(int argc, char** argv) {
     quivex::platform::host::EndOnInterrupt("quivex-users");
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const BadUsage& error) {
+        std::cerr << "quivex-users: " << error.what() << '\n' << kSynopsis;
+        return kExitUsage;
     } catch (const BadInput& error) {
         std::cerr << "quivex-users: " << error.what() << '\n';
     } catch (const std::bad_alloc&) {
