@@ -25,7 +25,6 @@ public:
     void WriteTyped(std::string_view typed);
     // The text, then the cursor to the start of the next row.
     void WriteLine(std::string_view text);
-    void LineEnd() { WriteLine({}); }
     void CursorUp();
     // The cursor to column 1 of its row.
     void ToRowStart();

@@ -8,14 +8,17 @@ namespace quivex {
 
 // The matches of a text search in the listing's order: the highest score first and, among equal
 // scores, in the scan's order (the last record first). It keeps one byte for each record of the
-// file, so that a search that matches every record holds no more than that.
+// file once a record matches, so that a search that matches every record holds no more than that
+// and one that matches none holds nothing.
 class ListingOrder {
 public:
-    explicit ListingOrder(std::int32_t recordCount)
-        : scoreOf_(static_cast<std::size_t>(recordCount), kNone) {}
+    explicit ListingOrder(std::int32_t recordCount) : recordCount_(recordCount) {}
 
     // Record `number`, 1 to the record count, matches with `score`, 0 to 100.
     void Add(std::int32_t number, std::int16_t score) {
+        if (scoreOf_.empty()) {
+            scoreOf_.resize(static_cast<std::size_t>(recordCount_), kNone);
+        }
         scoreOf_[static_cast<std::size_t>(number - 1)] = static_cast<std::uint8_t>(score + 1);
         ++matches_[static_cast<std::size_t>(score)];
     }

@@ -44,7 +44,11 @@ bool Pager::Pause() {
         end_ = std::move(answer.end);
         return false;
     }
-    answers_.push_back(answer.text);
+    if (!answers_.empty() && answers_.back().first == answer.text) {
+        ++answers_.back().second;
+    } else {
+        answers_.emplace_back(answer.text, 1);
+    }
     Screens& screens = terminal_.screens;
     if (!answer.text.empty() && UpperCaseByte(answer.text.front()) == 'N') {
         screens.EraseTypedLine();

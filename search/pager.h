@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -31,7 +32,9 @@ public:
     std::optional<CallEnd>& CallEnded() { return end_; }
     // Whether the caller answered N at a pause.
     bool Stopped() const { return stopped_; }
-    const std::vector<std::string>& Answers() const { return answers_; }
+    // The answers in order, each with how many times running it was given: a caller who goes
+    // on through a long listing answers the same at every pause, and it is kept once.
+    const std::vector<std::pair<std::string, std::int32_t>>& Answers() const { return answers_; }
     double SecondsAtPauses() const { return secondsAtPauses_; }
 
 private:
@@ -42,7 +45,7 @@ private:
     platform::Clock& clock_;
     std::int32_t listed_ = 0;
     std::int16_t pageLines_ = 0;  // lines shown since the last pause
-    std::vector<std::string> answers_;
+    std::vector<std::pair<std::string, std::int32_t>> answers_;
     double secondsAtPauses_ = 0;
     bool stopped_ = false;
     std::optional<CallEnd> end_;

@@ -54,8 +54,10 @@ std::optional<CallEnd> Search(const SearchDesk& desk, std::string_view typed,
     const double milliseconds =
         (desk.clock.SteadySeconds() - start - counts.secondsAtPauses) * 1000.0;
     desk.log.Search(typed, counts.recordsRead, counts.usersListed, milliseconds, CutShort(counts));
-    for (const std::string& answer : counts.pauseAnswers) {
-        desk.log.PauseAnswer(answer);
+    for (const auto& [answer, times] : counts.pauseAnswers) {
+        for (std::int32_t i = 0; i < times; ++i) {
+            desk.log.PauseAnswer(answer);
+        }
     }
     return std::move(counts.end);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -19,7 +20,7 @@ namespace quivex {
 struct ScanCounts {
     std::int32_t recordsRead = 0;
     std::int32_t usersListed = 0;
-    std::vector<std::string> pauseAnswers{};
+    std::vector<std::pair<std::string, std::int32_t>> pauseAnswers{};  // each, times running
     double secondsAtPauses = 0;    // waiting for the answers, no part of the search's own time
     bool stoppedAtPause = false;   // the caller answered N
     std::optional<CallEnd> end{};  // the call ended at a page pause

@@ -111,7 +111,7 @@ TEST_F(LocalScreenTest, ScrollsUpFromTheBottomRow) {
 
 TEST_F(LocalScreenTest, WrappingOnTheBottomRowScrolls) {
     for (int line = 1; line < 25; ++line) {
-        screen.LineEnd();
+        screen.WriteLine({});
     }
     screen.Write(std::string(80, 'b') + "cd");
     EXPECT_EQ(console.RowText(24), std::string(80, 'b'));
@@ -121,7 +121,7 @@ TEST_F(LocalScreenTest, WrappingOnTheBottomRowScrolls) {
 
 TEST_F(LocalScreenTest, LineEndAfterAFullRowMovesDownOneRow) {
     screen.Write(std::string(80, 'x'));
-    screen.LineEnd();
+    screen.WriteLine({});
     ExpectCursorAt(2, 1);
 }
 
