@@ -42,6 +42,7 @@ public:
 private:
     static constexpr std::uint8_t kNone = 0;  // else the score + 1
 
+    std::int32_t recordCount_;
     std::vector<std::uint8_t> scoreOf_;        // by record number - 1
     std::array<std::int32_t, 101> matches_{};  // by score
 };
