@@ -48,7 +48,7 @@ bool RunsFitApart(std::size_t runs, std::size_t length1, std::size_t length2) {
 
 FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
                        std::span<const std::string> words)
-    : keyStart_(key), textLength_(foldedText.size()) {
+    : key_(key), keyStart_(key), textLength_(foldedText.size()) {
     for (const char byte : foldedText) {
         if (distinct_.find(byte) == std::string::npos) {
             distinct_ += byte;
@@ -197,7 +197,10 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
     const ByteBlock upper = block.UpperCased();
     const std::uint32_t anyByte = upper.HoldingAnyOf(blocks_) & inField;
     const std::size_t textBytes = CountOnes(anyByte);
-    const bool key = !keyStart_.RulesOut({reinterpret_cast<const char*>(bytes), length});
+    // The key start rules out most fields at a glance; the few it leaves have their key compared
+    // here, digit by digit, as their bytes fold only by case.
+    const std::string_view text(reinterpret_cast<const char*>(bytes), length);
+    const bool key = !keyStart_.RulesOut(text) && SoundKeyEquals(text, key_);
     // Most fields hold too few of the text's bytes to hold the text, score enough or have words
     // like its words, and need no look at where the bytes are.
     if (textBytes < fewestForAny_[length]) {

@@ -71,6 +71,7 @@ private:
     static std::uint32_t PairsAt(const ByteBits& at, std::span<const Pair> pairs);
     bool MayBeLike(const WordNeeds& word, const ByteBits& at, std::uint32_t wordBytes) const;
 
+    std::string key_;
     SoundKeyStart keyStart_;
     std::size_t textLength_;
     std::string distinct_;                     // the text's bytes, each once

@@ -1,7 +1,6 @@
 #include "text/cp437.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace quivex {
 namespace {
@@ -51,15 +50,31 @@ bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-const std::unordered_map<char32_t, char>& Cp437ByteOfGlyph() {
-    static const auto table = [] {
-        std::unordered_map<char32_t, char> bytes;
+// The glyphs of bytes 128-255, each with its byte, in the order of their characters.
+struct Glyph {
+    char32_t code;
+    char byte;
+};
+const std::array<Glyph, 128>& GlyphsByCode() {
+    static const auto glyphs = [] {
+        std::array<Glyph, 128> sorted{};
         for (std::size_t byte = 0x80; byte < kCp437Glyphs.size(); ++byte) {
-            bytes.emplace(FirstUtf8Character(kCp437Glyphs[byte])->code, static_cast<char>(byte));
+            sorted[byte - 0x80] = {FirstUtf8Character(kCp437Glyphs[byte])->code,
+                                   static_cast<char>(byte)};
         }
-        return bytes;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+        return sorted;
     }();
-    return table;
+    return glyphs;
+}
+
+std::optional<char> GlyphByte(char32_t code) {
+    const std::array<Glyph, 128>& glyphs = GlyphsByCode();
+    const auto* found = std::lower_bound(glyphs.begin(), glyphs.end(), code,
+                                         [](const Glyph& g, char32_t c) { return g.code < c; });
+    return found != glyphs.end() && found->code == code ? std::optional<char>(found->byte)
+                                                        : std::nullopt;
 }
 
 char StandInFor(char32_t code) {
@@ -144,8 +159,7 @@ std::optional<char> Cp437OfCharacter(char32_t code) {
     if (IsCombiningMark(code)) {
         return std::nullopt;
     }
-    const auto found = Cp437ByteOfGlyph().find(code);
-    return found != Cp437ByteOfGlyph().end() ? found->second : StandInFor(code);
+    return GlyphByte(code).value_or(StandInFor(code));
 }
 
 std::string Cp437OfUtf8(std::string_view text) {
