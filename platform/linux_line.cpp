@@ -117,7 +117,7 @@ void LinuxLine::Arrived(std::string_view bytes) {
     telnet_->Receive(bytes, text, answers);
     received_.insert(received_.end(), text.begin(), text.end());
     if (!answers.empty()) {
-        SendWire(answers);
+        SendAnswers(answers);
     }
 }
 

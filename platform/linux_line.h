@@ -60,6 +60,9 @@ protected:
 private:
     // The bytes as they go on the wire; false when the caller was found gone.
     virtual bool SendWire(std::string_view wire) = 0;
+    // The protocol's answers to what arrived, sent without waiting for room where the kind can
+    // hold bytes, so that a caller who floods negotiation and reads nothing delays no wait.
+    virtual void SendAnswers(std::string_view answers) { SendWire(answers); }
     // Waits up to ms for the caller's bytes.
     virtual void WaitForInput(int ms) = 0;
     // One non-blocking read: the bytes read, 0 at the end of the stream, -1 with errno.
