@@ -158,6 +158,9 @@ void CheckReceive(const Input& input) {
     Require(pieces.text == whole.text);
     Require(pieces.answers == whole.answers);
     Require(OnlyNegotiation(whole.answers));
+    // A flood of negotiation is answered at most byte for byte: the door's answers never
+    // outgrow what the caller sent.
+    Require(whole.answers.size() <= input.bytes.size());
 }
 
 // What the door's text reads as at the caller's end: each CR LF as one CR, the rest as it is.

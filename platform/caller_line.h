@@ -44,8 +44,11 @@ public:
     // The oldest byte the caller typed, waiting up to waitMs for one (0: only a look); nothing
     // when none came in time or the caller is gone.
     virtual std::optional<std::uint8_t> WaitForByte(int waitMs) = 0;
-    // The caller as the line's last send or wait found them: a loss is seen only there.
+    // The caller as the line's last send, wait or look found them: a loss is seen only there.
     virtual LineLoss Gone() const = 0;
+    // Looks for a loss now, without waiting or reading, for work that neither sends nor reads
+    // for long (a scan); what Gone says from then on.
+    virtual LineLoss Look() = 0;
     // Gives the line back as it was found; the line carries nothing afterwards.
     virtual void Close() = 0;
     // What the line is, for the sysop's log: a device, standard input and output, a socket.

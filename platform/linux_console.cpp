@@ -17,8 +17,6 @@ namespace {
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kKeyWaitMs = 200;
 constexpr int kScreenWaitMs = 100;
-// No more than a terminal has room for once it reports room at all.
-constexpr std::size_t kScreenChunk = 256;
 
 // /dev/tty names no device of its own, so it cannot be compared with the line: ask instead
 // whether the descriptor is the terminal that controls this program's session.
@@ -28,19 +26,32 @@ bool IsControllingTerminal(int fd) {
 
 }  // namespace
 
-LinuxConsole::LinuxConsole() = default;
+// The sysop's screen is the door's controlling terminal, whether standard output is that
+// terminal or not; never a pipe or a file on standard output, where nobody may be reading. Its
+// descriptor is the door's own, so that it can be written without waiting.
+LinuxConsole::LinuxConsole() {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (tty >= 0) {
+        ownedScreenFd_ = tty;
+        screenFd_ = tty;
+    }
+}
 
 LinuxConsole::~LinuxConsole() {
     if (screenFd_ >= 0 && colour_ != -1) {
         pending_ += "\x1b[0m";
     }
     // The last colour reset is not worth waiting for on a screen the sysop holds.
-    if (screenFd_ >= 0 && !pending_.empty()) {
-        WriteWatchingTheCall(pending_, 0);
-    }
+    screenStalled_ = true;
+    Flush();
     RestoreKeyboard();
+    CloseOwnedScreen();
+}
+
+void LinuxConsole::CloseOwnedScreen() {
     if (ownedScreenFd_ >= 0) {
         close(ownedScreenFd_);
+        ownedScreenFd_ = -1;
     }
 }
 
@@ -96,62 +107,28 @@ void LinuxConsole::SelectColour(int colour) {
 
 void LinuxConsole::Flush() {
     if (screenFd_ >= 0 && !pending_.empty()) {
-        if (Caller() == CallerPresence::kNoLine) {
-            WriteBlocking(pending_);
-        } else {
-            WriteWatchingTheCall(pending_, kScreenWaitMs);
-        }
+        WriteToScreen(pending_);
     }
     pending_.clear();
 }
 
-CallerPresence LinuxConsole::Caller() const {
-    return caller_ ? caller_() : CallerPresence::kNoLine;
-}
-
-// A screen the sysop holds blocks the write until a signal from the board interrupts it. The
-// local screen is best effort: a closed terminal must not stop the door.
-void LinuxConsole::WriteBlocking(const std::string& bytes) {
+// Written only as far as the screen takes it: what it has no room for within kScreenWaitMs is
+// dropped, and the writes after that do not wait until it takes bytes again. So a screen the
+// sysop holds (Ctrl-S) or nobody reads never holds the caller's session; a closed terminal must
+// not stop the door either.
+void LinuxConsole::WriteToScreen(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size() && !HangupSignalled()) {
         const ssize_t n = write(screenFd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            screenStalled_ = false;
+        } else if (n < 0 && errno == EAGAIN && !screenStalled_) {
+            pollfd screen{screenFd_, POLLOUT, 0};
+            screenStalled_ = poll(&screen, 1, kScreenWaitMs) == 0;
+        } else if (n >= 0 || errno != EINTR) {
+            return;  // no room while stalled, or a terminal that has gone
         }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Written only as far as the terminal has room, so that a held screen keeps the door in a wait
-// that still sees the board's signals and the caller hanging up. Once the caller has gone, the
-// sysop's screen still shows what the door goes on to show, but no longer waits for room.
-void LinuxConsole::WriteWatchingTheCall(const std::string& bytes, int waitMs) {
-    std::size_t done = 0;
-    while (done < bytes.size() && !HangupSignalled()) {
-        const int wait = Caller() == CallerPresence::kGone ? 0 : waitMs;
-        pollfd screen{screenFd_, POLLOUT, 0};
-        const int ready = poll(&screen, 1, wait);
-        if ((ready < 0 && errno != EINTR) || (ready == 0 && wait == 0)) {
-            return;
-        }
-        if (ready <= 0) {
-            continue;
-        }
-        if ((screen.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            return;
-        }
-        const std::size_t chunk = std::min(bytes.size() - done, kScreenChunk);
-        const ssize_t n = write(screenFd_, bytes.data() + done, chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(n);
     }
 }
 
@@ -160,18 +137,14 @@ void LinuxConsole::Bell() {
     Flush();
 }
 
+// Started as a board's pseudo-terminal starts a door, the controlling terminal is the caller's
+// line: the sysop has no screen. Otherwise the screen stays where it is, apart from the line.
 void LinuxConsole::LeaveStandardIo() {
     Flush();
-    screenFd_ = -1;
-    if (IsControllingTerminal(0) || IsControllingTerminal(1)) {
-        return;  // started as a board's pseudo-terminal starts a door: the sysop has no screen
+    if (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO)) {
+        screenFd_ = -1;
+        CloseOwnedScreen();
     }
-    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) {
-        return;
-    }
-    ownedScreenFd_ = tty;
-    screenFd_ = tty;
 }
 
 void LinuxConsole::MakeKeyboardRaw() {

@@ -2,11 +2,9 @@
 
 #include <termios.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/caller_presence.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
 
@@ -29,14 +27,11 @@ public:
     void Flush() override;
     int ReadKey() override;
 
-    // Standard input and output have become the caller's line: the screen moves to the
-    // controlling terminal when there is one apart from the line, and is not shown otherwise.
+    // Standard input and output have become the caller's line: the screen stays on the
+    // controlling terminal when that is apart from the line, and is not shown otherwise.
     void LeaveStandardIo();
     // The terminal bell, sent as a control rather than drawn.
     void Bell();
-    // With a caller on the line, a screen the sysop holds (Ctrl-S) keeps a write waiting only
-    // until the caller hangs up.
-    void WatchCaller(std::function<CallerPresence()> caller) { caller_ = std::move(caller); }
 
 private:
     void MoveTo(int row, int column);
@@ -47,15 +42,13 @@ private:
     // The key that the UTF-8 sequence starting with `lead` types; none for a broken sequence.
     std::optional<char> Cp437OfKey(int lead);
 
-    CallerPresence Caller() const;
-    // Waits in steps of waitMs for room, or not at all when it is 0.
-    void WriteWatchingTheCall(const std::string& bytes, int waitMs);
-    void WriteBlocking(const std::string& bytes);
+    void WriteToScreen(const std::string& bytes);
+    void CloseOwnedScreen();
 
-    std::function<CallerPresence()> caller_;
-    int screenFd_ = 1;
+    int screenFd_ = -1;
     int ownedScreenFd_ = -1;
     std::string pending_;
+    bool screenStalled_ = false;  // the last write found no room in time
     int row_ = 1;
     int column_ = 1;
     int colour_ = -1;

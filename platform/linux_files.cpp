@@ -161,8 +161,19 @@ std::unique_ptr<InputFile> LinuxFiles::OpenForReading(std::string_view dosPath) 
     return OpenOrdinary(HostPath(dosPath), 0);
 }
 
+// A missing file is made empty, and so is its own folder when that is missing from a folder that
+// is there (MWORK in the board's main directory); nothing further up is ever made.
 std::unique_ptr<InputFile> LinuxFiles::OpenRecordFile(std::string_view dosPath) {
     const std::string path = HostPath(dosPath);
+    const std::size_t slash = path.rfind('/');
+    if (!Exists(path) && slash != std::string::npos && slash > 0) {
+        const std::string folder = path.substr(0, slash);
+        const std::size_t above = folder.rfind('/');
+        const std::string parent = above == std::string::npos ? "." : folder.substr(0, above);
+        if (!Exists(folder) && Exists(parent.empty() ? "/" : parent)) {
+            mkdir(folder.c_str(), 0777);
+        }
+    }
     return OpenOrdinary(path, Exists(path) ? 0 : O_CREAT | O_EXCL);
 }
 

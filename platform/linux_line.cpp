@@ -52,11 +52,18 @@ std::optional<std::uint8_t> LinuxLine::WaitForByte(int waitMs) {
     if (closed_) {
         return std::nullopt;
     }
-    if (received_.empty() && waitMs > 0) {
-        WaitForInput(waitMs);
+    // Bytes already taken in are handed out without asking the line again, so that a paste
+    // costs no system call a byte; the line is read, and looked at, once they are used up.
+    if (received_.empty()) {
+        if (waitMs > 0) {
+            WaitForInput(waitMs);
+        }
+        ReadAvailable();
+        CarrierLost();
+    } else if (HangupSignalled() && loss_ == LineLoss::kNone) {
+        loss_ = LineLoss::kSignal;
     }
-    ReadAvailable();
-    if (CarrierLost() || received_.empty()) {
+    if (CarrierFoundLost() || received_.empty()) {
         return std::nullopt;
     }
     const std::uint8_t byte = received_.front();
@@ -68,11 +75,11 @@ LineLoss LinuxLine::Gone() const {
     return loss_;
 }
 
-CallerPresence LinuxLine::Presence() const {
-    if (closed_) {
-        return CallerPresence::kNoLine;
+LineLoss LinuxLine::Look() {
+    if (!closed_) {
+        CarrierLost();
     }
-    return CarrierLostNow() ? CallerPresence::kGone : CallerPresence::kOnLine;
+    return loss_;
 }
 
 bool LinuxLine::CarrierLost() {
@@ -100,10 +107,6 @@ bool LinuxLine::Stalled(std::chrono::steady_clock::time_point since) {
     return true;
 }
 
-bool LinuxLine::CarrierLostNow() const {
-    return CarrierFoundLost() || HangupSignalled() || PeerGone();
-}
-
 void LinuxLine::Arrived(std::string_view bytes) {
     if (!telnet_) {
         received_.insert(received_.end(), bytes.begin(), bytes.end());
@@ -114,7 +117,7 @@ void LinuxLine::Arrived(std::string_view bytes) {
     telnet_->Receive(bytes, text, answers);
     received_.insert(received_.end(), text.begin(), text.end());
     if (!answers.empty()) {
-        SendWire(answers);
+        SendAnswers(answers);
     }
 }
 
@@ -140,8 +143,13 @@ void LinuxLine::ReadAvailable() {
 
 std::optional<std::uint8_t> NoLine::WaitForByte(int waitMs) {
     Sleep(waitMs);  // an idle caller-less session must not spin
-    signalled_ = signalled_ || HangupSignalled();
+    Look();
     return std::nullopt;
+}
+
+LineLoss NoLine::Look() {
+    signalled_ = signalled_ || HangupSignalled();
+    return Gone();
 }
 
 }  // namespace quivex::platform::host

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "platform/caller_line.h"
-#include "platform/caller_presence.h"
 #include "platform/telnet_filter.h"
 
 namespace quivex::platform::host {
@@ -37,13 +36,11 @@ public:
     void Send(std::string_view bytes) override;
     std::optional<std::uint8_t> WaitForByte(int waitMs) override;
     LineLoss Gone() const override;
+    LineLoss Look() override;
     std::string Describe() const override { return description_; }
 
     // Opens the telnet protocol with the server's offer.
     void StartTelnet();
-    // For a wait elsewhere that must not outlive the call: a look that notes nothing, which is
-    // left to the line's own sends and waits.
-    CallerPresence Presence() const;
     // How long a send may make no progress; kStallLimit unless a test shortens it.
     void LimitStalls(std::chrono::milliseconds limit) { stallLimit_ = limit; }
 
@@ -63,6 +60,9 @@ protected:
 private:
     // The bytes as they go on the wire; false when the caller was found gone.
     virtual bool SendWire(std::string_view wire) = 0;
+    // The protocol's answers to what arrived, sent without waiting for room where the kind can
+    // hold bytes, so that a caller who floods negotiation and reads nothing delays no wait.
+    virtual void SendAnswers(std::string_view answers) { SendWire(answers); }
     // Waits up to ms for the caller's bytes.
     virtual void WaitForInput(int ms) = 0;
     // One non-blocking read: the bytes read, 0 at the end of the stream, -1 with errno.
@@ -70,7 +70,6 @@ private:
     // The other end gone as the descriptor shows it (hung up, reset, DCD off).
     virtual bool PeerGone() const = 0;
 
-    bool CarrierLostNow() const;
     void ReadAvailable();
     void Arrived(std::string_view bytes);
 
@@ -89,6 +88,7 @@ public:
     void Send(std::string_view /*bytes*/) override {}
     std::optional<std::uint8_t> WaitForByte(int waitMs) override;
     LineLoss Gone() const override { return signalled_ ? LineLoss::kSignal : LineLoss::kNone; }
+    LineLoss Look() override;
     void Close() override {}
     std::string Describe() const override { return "none"; }
 

@@ -24,9 +24,21 @@ namespace quivex::platform::host {
 namespace {
 
 // A farewell at 300 bit/s takes about two seconds; a caller who holds the line longer is not
-// waited for.
-constexpr int kDrainLimitMs = 2000;
+// waited for. A board that reads the door's standard output gets a second for the farewell, as
+// some stop reading once the door has ended.
+constexpr int kDeviceDrainLimitMs = 2000;
+constexpr int kStandardIoDrainLimitMs = 1000;
 constexpr int kDrainStepMs = 20;
+
+// The bytes sent on fd that have not reached the other end yet: a terminal's or a socket's
+// output queue, or what a pipe holds unread.
+std::optional<int> Unread(int fd) {
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) == 0 || ioctl(fd, FIONREAD, &queued) == 0) {
+        return queued;
+    }
+    return std::nullopt;
+}
 
 // A line on terminal or stream descriptors: a serial device, a pseudo-terminal, or the program's
 // standard input and output. Each descriptor is given back exactly as found when it is closed.
@@ -48,8 +60,10 @@ public:
     }
 
 protected:
-    DescriptorLine(std::vector<Endpoint> endpoints, std::string description)
-        : LinuxLine(std::move(description)), endpoints_(std::move(endpoints)) {}
+    DescriptorLine(std::vector<Endpoint> endpoints, std::string description, int drainLimitMs)
+        : LinuxLine(std::move(description)),
+          endpoints_(std::move(endpoints)),
+          drainLimitMs_(drainLimitMs) {}
 
     int readFd() const { return endpoints_.front().fd; }
 
@@ -106,15 +120,15 @@ private:
         return ioctl(readFd(), TIOCMGET, &lines) != 0 || (lines & TIOCM_CAR) == 0;
     }
 
-    // True when everything sent has left the kernel's queue; a caller who has gone, or who holds
-    // the line with flow control for too long, is not waited for.
+    // True when everything sent has reached the other end; a caller who has gone, or who holds
+    // the line for too long, is not waited for.
     bool WaitForOutputToLeave() {
         for (int waited = 0; !CarrierLost(); waited += kDrainStepMs) {
-            int queued = 0;
-            if (ioctl(writeFd(), TIOCOUTQ, &queued) != 0 || queued == 0) {
+            const std::optional<int> unread = Unread(writeFd());
+            if (!unread || *unread == 0) {
                 return true;
             }
-            if (waited >= kDrainLimitMs) {
+            if (waited >= drainLimitMs_) {
                 return false;
             }
             Sleep(kDrainStepMs);
@@ -123,6 +137,7 @@ private:
     }
 
     std::vector<Endpoint> endpoints_;
+    int drainLimitMs_;
 };
 
 // A serial device or pseudo-terminal the line opened itself, and closes.
@@ -148,7 +163,7 @@ public:
 
 private:
     SerialDeviceLine(const Endpoint& device, std::string description)
-        : DescriptorLine({device}, std::move(description)) {}
+        : DescriptorLine({device}, std::move(description), kDeviceDrainLimitMs) {}
 
     void Release() override { close(readFd()); }
 };
@@ -168,7 +183,7 @@ public:
 
 private:
     StandardIoLine(std::vector<Endpoint> both, std::string description)
-        : DescriptorLine(std::move(both), std::move(description)) {}
+        : DescriptorLine(std::move(both), std::move(description), kStandardIoDrainLimitMs) {}
 };
 
 std::unique_ptr<LinuxLine> WithTelnet(std::unique_ptr<LinuxLine> line, Telnet telnet) {
@@ -183,10 +198,11 @@ std::string Described(const std::string& device, const LineRequest& request, Tel
            (telnet == Telnet::kOn ? " with telnet" : "");
 }
 
-// What the board handed over when no device is named for the port: a terminal on standard
-// input, else the socket the request names, else standard input and output.
+// What the board handed over when no device is named for the port: the socket the request
+// names, whatever standard input is (a board may leave a terminal there that is not the
+// caller's), else standard input and output.
 bool TakesHandedOverSocket(const LineRequest& request) {
-    return isatty(STDIN_FILENO) != 1 && request.handedOver && IsStreamSocket(*request.handedOver);
+    return request.handedOver && IsStreamSocket(*request.handedOver);
 }
 
 std::unique_ptr<LinuxLine> OpenStandardIo(const LineRequest& request,

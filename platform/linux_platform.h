@@ -15,8 +15,8 @@ namespace quivex::platform::host {
 // local terminal.
 class LinuxPlatform : private LineOpener {
 public:
-    LinuxPlatform();
-    ~LinuxPlatform() override;
+    LinuxPlatform() = default;
+    ~LinuxPlatform() override = default;
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
     Platform& Get() { return platform_; }

@@ -1,6 +1,7 @@
 #include "platform/linux_signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace quivex::platform::host {
 namespace {
@@ -24,9 +25,11 @@ void InstallSignalHandling() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, nullptr);
-    sigaction(SIGQUIT, &ignore, nullptr);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    // Job control must not stop a door that does not lead its session: stopped, it would outlive
+    // its caller and hold the node.
+    for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
+        sigaction(signal, &ignore, nullptr);
+    }
 }
 
 bool HangupSignalled() {

@@ -55,6 +55,12 @@ private:
         return !CarrierFoundLost();
     }
 
+    void SendAnswers(std::string_view answers) override {
+        if (!CarrierLost() && Hold(answers)) {
+            SendWhatFits();
+        }
+    }
+
     // False when the bytes were dropped.
     bool Hold(std::string_view wire) {
         if (!held_.empty() && held_.size() + wire.size() > kHeldLimit) {

@@ -9,6 +9,13 @@ void LocalScreen::Write(std::string_view text) {
     ShowCursor();
 }
 
+void LocalScreen::WriteTyped(std::string_view typed) {
+    for (std::size_t at = 0; at < typed.size(); ++at) {
+        Place(typed.substr(at, 1));
+    }
+    ShowCursor();
+}
+
 void LocalScreen::WriteLine(std::string_view text) {
     Place(text);
     NewRow();

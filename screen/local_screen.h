@@ -20,6 +20,9 @@ public:
     // A carriage return ends the row; a text that does not fit in the rest of the row starts on
     // the next one; writing past column 80 goes on in the next row.
     void Write(std::string_view text);
+    // Typed bytes, each placed as if written alone (a row wraps between two of them), with one
+    // update of the screen for all of them.
+    void WriteTyped(std::string_view typed);
     // The text, then the cursor to the start of the next row.
     void WriteLine(std::string_view text);
     void CursorUp();

@@ -1,5 +1,6 @@
 #include "search/scan_and_list.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -31,16 +32,22 @@ struct Found {
 
 // The scan's way through the file, from the last record to the first, a block at a time. In a
 // text search the filter passes over the records it rules out at a glance in runs, as most of
-// them are.
+// them are. Before each block the call's end is looked for (a signal, a hang-up), so that no
+// users file is so large that it holds the door.
 class RecordWalk {
 public:
-    RecordWalk(UsersFile& users, RecordFilter& filter)
-        : users_(users), filter_(filter), next_(users.RecordCount()) {}
+    RecordWalk(UsersFile& users, RecordFilter& filter, CallerTerminal& terminal)
+        : users_(users), filter_(filter), terminal_(terminal), next_(users.RecordCount()) {}
 
-    // The next record that passes; false when the walk has passed the first record.
+    // The next record that passes; false when the walk has passed the first record or the call
+    // has ended.
     bool Next(Found& found) {
         while (next_ >= 1) {
             if (held_.empty()) {
+                end_ = terminal_.LookAtLine();
+                if (end_) {
+                    return false;
+                }
                 held_ = users_.RecordsUpTo(next_);
                 if (held_.empty()) {
                     --next_;  // a record the file no longer holds matches nothing
@@ -67,6 +74,8 @@ public:
     }
 
     std::int32_t RecordsRead() const { return read_; }
+    // The end of the call, when it came during the walk.
+    std::optional<CallEnd>& CallEnded() { return end_; }
 
 private:
     // Passes over the last `count` records the block holds.
@@ -78,9 +87,11 @@ private:
 
     UsersFile& users_;
     RecordFilter& filter_;
+    CallerTerminal& terminal_;
     std::int32_t next_;                 // the number of the next record to look at
     std::int32_t read_ = 0;             // records looked at so far, passed over or not
     std::span<const UserRecord> held_;  // the block's records still to look at, ending with next_
+    std::optional<CallEnd> end_;
 };
 
 bool ShowRecord(Pager& pager, UsersFile& users, std::int32_t number, const UserRecord& record) {
@@ -103,6 +114,9 @@ void ListByScore(RecordWalk& walk, UsersFile& users, Pager& pager) {
     ListingOrder order(users.RecordCount());
     for (Found found; walk.Next(found);) {
         order.Add(found.number, found.verdict.score);
+    }
+    if (walk.CallEnded()) {
+        return;
     }
     order.ForEach([&](std::int32_t number) {
         const UserRecord* record = users.ReadRecord(number);
@@ -134,17 +148,18 @@ ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clo
                        const SearchQuery& query) {
     RecordFilter filter(query);
     Pager pager(terminal, clock);
-    RecordWalk walk(users, filter);
+    RecordWalk walk(users, filter, terminal);
     if (filter.OrdersByScore()) {
         ListByScore(walk, users, pager);
     } else {
         ListAsFound(walk, users, pager);
     }
-    if (!pager.CallEnded()) {
+    std::optional<CallEnd>& end = walk.CallEnded() ? walk.CallEnded() : pager.CallEnded();
+    if (!end) {
         pager.End();
     }
     return {walk.RecordsRead(),      pager.Listed(),  pager.Answers(),
-            pager.SecondsAtPauses(), pager.Stopped(), std::move(pager.CallEnded())};
+            pager.SecondsAtPauses(), pager.Stopped(), std::move(end)};
 }
 
 }  // namespace quivex

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/linux_platform.h"
+#include "platform/linux_signals.h"
 #include "session/command_line.h"
 #include "session/door.h"
 
 // On many boards the door's standard error is the caller's screen: nothing may ever reach it,
 // not even the runtime's report of a failure met before the door's own error exit is in place.
 int main(int argc, char** argv) try {
+    quivex::platform::host::InstallSignalHandling();  // before anything a signal could cut short
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (const std::optional<std::string> answer = quivex::CommandLineAnswer(args)) {
         std::fputs(answer->c_str(), stdout);

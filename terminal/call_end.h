@@ -43,6 +43,10 @@ inline std::optional<CallEnd> EndOfLoss(platform::LineLoss loss, std::string typ
     return CallEnd{EndReason::kSignal, std::move(typed)};
 }
 
+// A typed line holds at most this many bytes, as long as the longest record field; further
+// keystrokes are refused.
+inline constexpr std::size_t kLongestTypedLine = 255;
+
 // A line typed by whoever searches, or how the call ended instead.
 struct Answer {
     std::string text;

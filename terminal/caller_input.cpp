@@ -86,7 +86,9 @@ bool CallerInput::IsRestOfEnter(char byte) {
     return rest;
 }
 
-void CallerInput::TakeKeystroke(std::string& text, char byte) {
+// One keystroke; its echo joins `echo`, which goes out before anything else is shown. Of the
+// keys a batch refuses, the first rings the bell.
+void CallerInput::TakeKeystroke(std::string& text, char byte, EchoRun& echo, bool& refused) {
     if (IsRestOfEnter(byte) || !keys_.Passes(byte)) {
         return;
     }
@@ -103,6 +105,7 @@ void CallerInput::TakeKeystroke(std::string& text, char byte) {
     if (byte == kBackspace || byte == kDelete) {
         if (!text.empty()) {
             text.pop_back();
+            screens_.ShowEcho(echo);
             screens_.Rubout();
         }
         return;
@@ -112,8 +115,35 @@ void CallerInput::TakeKeystroke(std::string& text, char byte) {
     } else if (byte == kEnter) {
         lineEndedByCarriageReturn_ = true;
     }
+    if (byte != kEnter && text.size() >= kLongestTypedLine) {
+        if (!refused) {
+            screens_.ShowEcho(echo);
+            screens_.RefuseKeystroke();
+            refused = true;
+        }
+        return;
+    }
     text += byte;
-    screens_.Echo(byte, sent);
+    screens_.AddEcho(echo, byte, sent);
+}
+
+// The keystroke and every one waiting behind it, up to the Enter that ends the line, taken in
+// as one: pasted text goes as fast as it comes, with one echo and one screen update.
+void CallerInput::TakeKeystrokes(std::string& text, char first) {
+    EchoRun echo;
+    bool refused = false;
+    std::optional<std::uint8_t> next = static_cast<std::uint8_t>(first);
+    for (;;) {
+        TakeKeystroke(text, static_cast<char>(*next), echo, refused);
+        if (!text.empty() && text.back() == kEnter) {
+            break;
+        }
+        next = screens_.Line()->WaitForByte(0);
+        if (!next) {
+            break;
+        }
+    }
+    screens_.ShowEcho(echo);
 }
 
 // A warning is due once the call reaches the moment of a mark that came after its start and
@@ -173,7 +203,7 @@ CallerInput::Guard CallerInput::ReadGuardedLine(std::string& text, std::string_v
     std::int32_t lastBellMark = -1;
     for (;;) {
         if (const std::optional<std::uint8_t> byte = WaitForKeystroke()) {
-            TakeKeystroke(text, static_cast<char>(*byte));
+            TakeKeystrokes(text, static_cast<char>(*byte));
         }
         if (TimeLimitReached(prompt, text)) {
             text = ExpiredFarewell();

@@ -52,7 +52,8 @@ private:
     bool TimeIsUp();
     std::string ExpiredFarewell() const;
     bool IsRestOfEnter(char byte);
-    void TakeKeystroke(std::string& text, char byte);
+    void TakeKeystrokes(std::string& text, char first);
+    void TakeKeystroke(std::string& text, char byte, EchoRun& echo, bool& refused);
     std::optional<std::uint8_t> WaitForKeystroke();
     platform::LineLoss Loss();
     bool WarningDue();

@@ -24,6 +24,11 @@ std::optional<CallEnd> CallerTerminal::CheckCarrier() {
     return EndOfLoss(line != nullptr ? line->Gone() : platform::LineLoss::kNone);
 }
 
+std::optional<CallEnd> CallerTerminal::LookAtLine() {
+    platform::CallerLine* line = screens.Line();
+    return EndOfLoss(line != nullptr ? line->Look() : platform::LineLoss::kNone);
+}
+
 void CallerTerminal::CloseLine() {
     if (platform::CallerLine* line = screens.Line()) {
         screens.Disconnect();  // first, so a failing close is never tried twice

@@ -38,6 +38,8 @@ public:
     void OpenLine(const platform::LineRequest& request);
     // The carrier check point: the silent end once the line has found its caller gone.
     std::optional<CallEnd> CheckCarrier();
+    // The same after a fresh look at the line, for work that neither sends nor reads for long.
+    std::optional<CallEnd> LookAtLine();
     // Gives the line back, when it was opened; a close that fails is never tried again.
     void CloseLine();
     // What the line is, for the sysop's log.

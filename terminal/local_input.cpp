@@ -82,6 +82,8 @@ std::optional<std::string> LocalKeyboard::TypedLine() {
             if (!SkipEscapeSequence()) {
                 return std::nullopt;
             }
+        } else if (key >= ' ' && line.size() >= kLongestTypedLine) {
+            screens_.RefuseKeystroke();
         } else if (key >= ' ') {
             line += static_cast<char>(key);
             screens_.Echo(line.back());

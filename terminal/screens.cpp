@@ -81,14 +81,37 @@ void Screens::Rubout() {
     RuboutLocally();
 }
 
-void Screens::Echo(char byte, std::string_view sent) {
+void Screens::AddEcho(EchoRun& run, char byte, std::string_view sent) {
     if (byte == '\r') {
         typed_.NewRow();
     } else {
         typed_.Write(1);
     }
-    Send(shown::Echo{byte, sent});
-    ShowLocal(std::string_view(&byte, 1));
+    run.caller += CallerBytes(codes_, shown::Echo{byte, sent});
+    run.local += byte;
+}
+
+void Screens::ShowEcho(EchoRun& run) {
+    if (run.local.empty()) {
+        return;
+    }
+    SendToCaller(run.caller);
+    local_.WriteTyped(run.local);
+    run = {};
+}
+
+void Screens::Echo(char byte, std::string_view sent) {
+    EchoRun run;
+    AddEcho(run, byte, sent);
+    ShowEcho(run);
+}
+
+void Screens::RefuseKeystroke() {
+    if (style_.remote) {
+        Send(shown::Bell{});
+    } else {
+        Beep();
+    }
 }
 
 void Screens::SendToCaller(std::string_view text) {

@@ -15,6 +15,12 @@
 
 namespace quivex {
 
+// Typed bytes on their way back to both screens.
+struct EchoRun {
+    std::string caller;  // the bytes for the caller's terminal
+    std::string local;   // the bytes for the sysop's screen
+};
+
 // Everything the door shows: the sysop's local screen and, with a caller on the line, the
 // caller's terminal. The caller's bytes are made by CallerBytes; this only takes them to the line
 // and shows the same on the local screen. The operations that show on both are the ones call
@@ -55,9 +61,15 @@ public:
     void ClearScreens();
     // The last byte typed taken back, over the wrap into the row above where it must be.
     void Rubout();
-    // A byte typed, shown back on both screens; `sent` is how the caller's terminal sent it, where
-    // it sent a UTF-8 letter.
+    // A byte typed, to be shown back: its bytes join the run. `sent` is how the caller's terminal
+    // sent it, where it sent a UTF-8 letter.
+    void AddEcho(EchoRun& run, char byte, std::string_view sent = {});
+    // The run on both screens, as one send and one screen update; the run is empty afterwards.
+    void ShowEcho(EchoRun& run);
+    // A byte typed, shown back on both screens at once.
     void Echo(char byte, std::string_view sent = {});
+    // A keystroke that does not fit the typed line: a bell for the caller, the speaker locally.
+    void RefuseKeystroke();
 
     // To the caller, each as one send; nothing goes out unless a caller is on the line.
     void SendToCaller(std::string_view text);

@@ -370,7 +370,7 @@ const Generator kGenerators[] = {
     {"UsersNoiseWithNuls", 2, UsersNoiseWithNuls},
     {"UsersIsAFolder", 1, UsersIsAFolder, kErrorFarewell},
     {"UsersFolderIsAFile", 1, UsersFolderIsAFile, kErrorFarewell},
-    {"UsersFolderMissing", 1, UsersFolderMissing, kErrorFarewell},
+    {"UsersFolderMissing", 1, UsersFolderMissing, kQuitFarewell},
     {"UsersFileMissing", 2, UsersFileMissing, kQuitFarewell},
     {"UsersUnreadable", 1, UsersUnreadable, kErrorFarewell},
     {"UsersIsAFifo", 1, UsersIsAFifo, kErrorFarewell},
@@ -460,8 +460,12 @@ protected:
         if (before.count(kUsersFile) != 0) {
             EXPECT_EQ(after[kUsersFile], before.at(kUsersFile)) << "the users file";
         } else if (after.count(kUsersFile) != 0) {
-            // The one file the door may make: the users file it did not find, empty.
-            EXPECT_EQ(before.count("MWORK"), 1u);
+            // The one file the door may make: the users file it did not find, empty, with its
+            // folder when the main directory had none.
+            if (before.count("MWORK") == 0) {
+                EXPECT_EQ(after.count("MWORK"), 1u);
+                after.erase("MWORK");
+            }
             EXPECT_TRUE(after[kUsersFile].starts_with("file ") &&
                         after[kUsersFile].ends_with(" hash " + std::to_string(Fnv1a(""))))
                 << after[kUsersFile];

@@ -203,6 +203,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 enum class SysopScreen {
     kNone,        // /dev/null, as Synchronet gives a socket door
     kOnTerminal,  // the door's terminal, for the test to watch
+    // The door's terminal on standard input too, as Maximus NG's door32 mode and WWIV's socket
+    // chain under a wwivd started from a terminal leave it: a terminal that is not the caller's.
+    kTerminalOnStandardInput,
 };
 
 // The door started under a board: its configuration, drop file and users written as the board
@@ -265,7 +268,9 @@ private:
         if (!socket_) {
             launch.charset = Charset::kCp437;  // the terminal is the caller's
         } else {
-            launch.standardInput = "/dev/null";
+            if (screen != SysopScreen::kTerminalOnStandardInput) {
+                launch.standardInput = "/dev/null";
+            }
             if (screen == SysopScreen::kNone) {
                 launch.standardOutput = launch.standardError = "/dev/null";
             }
@@ -489,6 +494,16 @@ TEST(E2eSysopLog, ASocketSessionLogsItsStartTheSearchThePauseAnswerAndTheQuit) {
     for (std::string line; std::getline(file, line);) {
         EXPECT_EQ(line.find(pid), 19u) << line;
     }
+}
+
+// The socket DOOR32.SYS line 2 names is the caller's line whatever standard input is.
+TEST(E2eSocketOverATerminal, TheSocketTheDropFileNamesIsTheLine) {
+    const BoardCase& row = BoardNamed("MaximusDoor32");
+    BoardSession session(row, TwentyThreeCallers(), {}, SysopScreen::kTerminalOnStandardInput);
+    ASSERT_TRUE(Play(session.Caller(), SearchPageAndQuit(row.enter))) << session.Door().Dump();
+    EXPECT_EQ(session.Door().WaitForExit(), ExitStatus::Exited(0)) << session.Door().Dump();
+    EXPECT_TRUE(session.Door().Screen().Shows(kQuitFarewell)) << "the sysop's screen\n"
+                                                              << session.Door().Dump();
 }
 
 // A caller who types an 8-bit terminal's CSI (0x9B) and other controls cannot reach the sysop's

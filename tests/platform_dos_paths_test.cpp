@@ -230,9 +230,14 @@ TEST_F(DosPathsTest, AMissingUsersFileIsCreatedEmptyInTheFolderFound) {
     EXPECT_TRUE(files.FindOrdinaryFile(Dos("mwork\\users.dat")));
 }
 
-TEST_F(DosPathsTest, AMissingFolderIsNotMadeForTheUsersFile) {
-    EXPECT_THROW(files.OpenRecordFile(Dos("MWORK\\USERS.DAT")), HostError);
+// The users file's own folder is made in a folder that is there, and nothing further up.
+TEST_F(DosPathsTest, AMissingUsersFolderIsMadeOnlyInAFolderThatIsThere) {
+    EXPECT_THROW(files.OpenRecordFile(Dos("BBS\\MWORK\\USERS.DAT")), HostError);
     EXPECT_TRUE(Entries().empty());
+    files.OpenRecordFile(Dos("MWORK\\USERS.DAT"));
+    EXPECT_EQ(Entries(), std::set<std::string>{"MWORK"});
+    EXPECT_EQ(Entries("MWORK"), std::set<std::string>{"USERS.DAT"});
+    EXPECT_EQ(fs::file_size(root / "MWORK/USERS.DAT"), 0u);
 }
 
 // The door on the real file system, with every other service faked.
@@ -269,12 +274,22 @@ TEST_F(DoorOnDiskTest, FindsItsFilesWhateverTheirCaseAndLeavesTheUsersFileAlone)
     EXPECT_EQ(Entries("bbs/mwork"), std::set<std::string>{"users.dat"});
 }
 
-TEST_F(DoorOnDiskTest, AMissingMworkFolderEndsThroughTheErrorExit) {
+TEST_F(DoorOnDiskTest, AMissingMworkFolderIsMadeWithTheEmptyUsersFile) {
     fs::create_directories(root / "bbs");
+    WriteFile("QUIVEX.CFG", (root / "bbs").string() + "\r\n\\\r\n100\r\n");
+    fake.console.Type("q\r");
+    EXPECT_EQ(RunIn(root, "/L"), 0);
+    EXPECT_NE(fake.console.History().find("Thanks for using Quivex"), std::string::npos)
+        << fake.console.History();
+    EXPECT_EQ(Entries("bbs"), std::set<std::string>{"MWORK"});
+    EXPECT_EQ(fs::file_size(root / "bbs/MWORK/USERS.DAT"), 0u);
+}
+
+TEST_F(DoorOnDiskTest, AMissingMainDirectoryIsNeverMade) {
     WriteFile("QUIVEX.CFG", (root / "bbs").string() + "\r\n\\\r\n100\r\n");
     EXPECT_EQ(RunIn(root, "/L"), 0);
     EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' '));
-    EXPECT_TRUE(Entries("bbs").empty());
+    EXPECT_FALSE(fs::exists(root / "bbs"));
 }
 
 // A folder is no missing file but one that cannot be read: the error exit.

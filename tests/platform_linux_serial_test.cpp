@@ -305,7 +305,7 @@ TEST_P(LinuxSerialGiveBackTable, CloseGivesTheSettingsBackExactlyAsFound) {
     EXPECT_EQ(pty_.CallerReceives(3), "bye");
     line_->Close();
 
-    EXPECT_EQ(line_->Presence(), CallerPresence::kNoLine);
+    EXPECT_FALSE(line_->WaitForByte(0));
     EXPECT_EQ(DescribeSettings(pty_.SlaveSettings()), DescribeSettings(before));
 }
 

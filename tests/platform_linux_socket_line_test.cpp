@@ -248,8 +248,8 @@ TEST(SocketLineCarrierTest, HangUpIsReportedOnlyOnceAPollOrSendHasFoundIt) {
     connection.CallerCloses();
     std::this_thread::sleep_for(milliseconds(50));
     EXPECT_FALSE(Lost(*line));
-    EXPECT_EQ(line->Presence(), platform::host::CallerPresence::kGone);
-    EXPECT_FALSE(Lost(*line));
+    EXPECT_EQ(line->Look(), LineLoss::kHangUp);  // a look is a poll, and from then on it stays
+    EXPECT_TRUE(Lost(*line));
 }
 
 // Numbered blocks, so that what reaches the caller shows which sends arrived whole and in order.
@@ -396,7 +396,7 @@ TEST(SocketLineGiveBackTest, BoardKeepsTalkingOnTheDescriptorAfterTheClose) {
     auto line = OpenLine(connection, Telnet::kOff);
     line->Send("door");
     line->Close();
-    EXPECT_EQ(line->Presence(), platform::host::CallerPresence::kNoLine);
+    EXPECT_FALSE(line->WaitForByte(0));
     WriteAll(connection.Door(), " board");
     EXPECT_EQ(connection.CallerReceives(10), "door board");
 }

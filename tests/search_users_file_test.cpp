@@ -353,9 +353,20 @@ TEST_F(UsersFileDoorTest, ASearchPassesOverRecordsCutOffUnderIt) {
     EXPECT_NE(fake.console.History().find("BOBBY SMITH"), std::string::npos);
 }
 
-TEST_F(UsersFileDoorTest, AMissingMworkFolderEndsThroughTheErrorExit) {
+TEST_F(UsersFileDoorTest, AMissingMworkFolderIsMadeWithTheEmptyUsersFile) {
     WriteConfig({"C:\\OTHER", "C:\\BBS\\DROP", "100"});
     fake.files.AddFolder("C:\\OTHER");
+    WriteDropFile();
+    fake.line.CallerTypes("Q\r");
+    EXPECT_EQ(RunWatched(""), 0);
+    EXPECT_EQ(Info().exitMessage, "Thanks for using Quivex, Returning to Test Board");
+    ASSERT_TRUE(fake.files.Exists("C:\\OTHER\\MWORK\\USERS.DAT"));
+    EXPECT_EQ(fake.files.Contents("C:\\OTHER\\MWORK\\USERS.DAT"), "");
+    EXPECT_EQ(fake.files.openFiles, 0);
+}
+
+TEST_F(UsersFileDoorTest, AMissingMainDirectoryEndsThroughTheErrorExit) {
+    WriteConfig({"C:\\OTHER", "C:\\BBS\\DROP", "100"});
     WriteDropFile();
     fake.line.CallerTypes("Q\r");
     EXPECT_EQ(RunWatched(""), 0);

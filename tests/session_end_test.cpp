@@ -328,6 +328,7 @@ public:
         return line_.WaitForByte(waitMs);
     }
     platform::LineLoss Gone() const override { return line_.Gone(); }
+    platform::LineLoss Look() override { return line_.Look(); }
     void Close() override {
         ++closeAttempts;
         if (closeAttempts <= closeFailures) {

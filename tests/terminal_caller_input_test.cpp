@@ -86,8 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"LineFeedAloneIsEnter", "ab\n", true, "ab\r", "ab\r\n"},
         EchoCase{"LineFeedAloneIsEnterPlain", "ab\n", false, "ab\r", "ab\r"},
         EchoCase{"HighBytesAreText", "M\x81ller\r", true, "M\x81ller\r", "M\x81ller\r\n"},
-        EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"}),
+        EchoCase{"BytesAfterEnterWait", "ab\r\nQ\r", true, "ab\r", "ab\r\n"},
+        // The line holds 255 bytes; further keys are refused with a bell, not
+        // echoed, and Enter still ends the line.
+        EchoCase{"KeysPastTheLongestLineAreRefused", std::string(300, 'a') + "\r", true,
+                 std::string(255, 'a') + "\r", std::string(255, 'a') + "\a\r\n"},
+        EchoCase{"ARuboutMakesRoomAgain", std::string(256, 'a') + "\bb\r", false,
+                 std::string(254, 'a') + "b\r", std::string(255, 'a') + "\a<b\r"}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// Pasted text is taken in whole: what is waiting goes back to the caller in one send, and the
+// sysop's screen shows it at once.
+TEST_F(CallerInputTest, APasteIsEchoedInOneSend) {
+    StartSession(true, 60);
+    fake.line.CallerTypes("smith, john");
+    fake.line.CallerTypes("\r", fake.clock.Seconds() + 1);
+    const Result result = ReadLine();
+    EXPECT_EQ(result.text, "smith, john\r");
+    EXPECT_EQ(fake.line.sends, (std::vector<std::string>{"smith, john", "\r\n"}));
+    EXPECT_EQ(fake.console.RowText(fake.console.CursorRow() - 1).substr(0, 11), "smith, john");
+}
 
 // Keys that are not text leave neither an echo nor a byte in the line.
 INSTANTIATE_TEST_SUITE_P(

@@ -159,7 +159,11 @@ std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view dosPath) {
 std::unique_ptr<InputFile> FakeFiles::OpenRecordFile(std::string_view dosPath) {
     const std::string key = Key(dosPath);
     if (files_.count(key) == 0) {
-        if (folders_.count(FolderOf(key)) == 0) {
+        const std::string folder = FolderOf(key);
+        if (folders_.count(folder) == 0 && folders_.count(FolderOf(folder)) != 0) {
+            folders_.insert(folder);  // its own folder, in a folder that is there
+        }
+        if (folders_.count(folder) == 0) {
             throw HostError("no such folder");
         }
         files_[key] = std::make_shared<std::string>();
@@ -243,6 +247,11 @@ std::optional<std::uint8_t> FakeLine::WaitForByte(int waitMs) {
         }
     }
     return std::nullopt;
+}
+
+LineLoss FakeLine::Look() {
+    found_ = found_ || (open_ && CarrierGone());
+    return Gone();
 }
 
 void FakeLine::Close() {

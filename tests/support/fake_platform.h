@@ -122,6 +122,7 @@ public:
     // Waiting moves the clock by idleStep, as the real line's wait takes time.
     std::optional<std::uint8_t> WaitForByte(int waitMs) override;
     LineLoss Gone() const override { return found_ ? LineLoss::kHangUp : LineLoss::kNone; }
+    LineLoss Look() override;
     void Close() override;
     std::string Describe() const override { return open_ ? "the fake line" : "none"; }
     bool IsOpen() const { return open_; }

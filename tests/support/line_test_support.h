@@ -97,7 +97,8 @@ public:
     DoorSignalHandling& operator=(const DoorSignalHandling&) = delete;
 
 private:
-    static constexpr std::array<int, 5> kSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE};
+    static constexpr std::array<int, 8> kSignals{SIGHUP,  SIGTERM, SIGINT,  SIGQUIT,
+                                                 SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
     std::array<struct sigaction, kSignals.size()> saved_{};
 };
 
