@@ -258,8 +258,9 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
 // One loop over the records, most of which a text search passes over here and no further; it
 // is flattened, Chances and all it calls taken into it, so that no call is made per record and
 // the query's data stays at hand. On x86-64 it is also made for the processors of the last ten
-// years, which count bits in one instruction, and the one a processor can run is chosen at start.
-#if defined(__x86_64__) && !defined(QUIVEX_NO_SIMD)
+// years, which count bits in one instruction, and the one a processor can run is chosen at start
+// (by GCC: clang 14 leaves a member function made so undefined at the link).
+#if defined(__x86_64__) && !defined(QUIVEX_NO_SIMD) && !defined(__clang__)
 [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 [[gnu::flatten]]
