@@ -11,6 +11,8 @@
 // Usage: bench_search [path/to/quivex] [--sizes=1000,32766,1000000]
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -503,41 +505,49 @@ ScanOutcome CountListing(quivex::UsersFile& users, const quivex::SearchQuery& qu
 }
 
 // ---------------------------------------------------------------------------------------------
-// (c) The door itself, in a local session driven through pipes.
+// (c) The door itself, in a local session on a pseudo-terminal that is its controlling terminal,
+// since the door draws its local screen on no pipe.
 
 void SetNonBlocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// Our end of a pipe to the door, and the door's end, which it gets as a standard descriptor.
-struct Pipe {
+// Our end of the door's terminal, and the door's end, raw from the start so that keys typed
+// while the door is busy are neither echoed nor held back by the terminal.
+struct Terminal {
     OwnedFd ours;
     OwnedFd doors;
 };
 
-Pipe MakePipe(bool doorReads) {
-    std::array<int, 2> ends{};
-    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
-        throw std::runtime_error("cannot make pipes");
+Terminal MakeTerminal() {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("cannot make a pseudo-terminal");
     }
-    Pipe made{OwnedFd(ends[doorReads ? 1 : 0]), OwnedFd(ends[doorReads ? 0 : 1])};
-    SetNonBlocking(made.ours.Get());
+    Terminal made{OwnedFd(master), OwnedFd(slave)};
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    SetNonBlocking(master);
     return made;
 }
 
 class DoorProcess {
 public:
     DoorProcess(const fs::path& door, const fs::path& board)
-        : keyboard_(MakePipe(true)),
-          screen_(MakePipe(false)),
+        : terminal_(MakeTerminal()),
           started_(SteadyClock::now()),
           process_({.program = door,
                     .args = {"/L"},
                     .folder = board,
-                    .standardInput = keyboard_.doors.Get(),
-                    .standardOutput = screen_.doors.Get()}) {
-        keyboard_.doors.Close();
-        screen_.doors.Close();
+                    .standardInput = terminal_.doors.Get(),
+                    .standardOutput = terminal_.doors.Get(),
+                    .controllingTerminal = terminal_.doors.Get()}) {
+        terminal_.doors.Close();
     }
 
     double MillisecondsToFirstPrompt() {
@@ -559,11 +569,7 @@ public:
     // Quits the session and gives the door's peak resident memory in KiB.
     long QuitAndPeakKib() {
         unsent_ += "q\r";
-        while (!unsent_.empty()) {
-            Pump();
-        }
-        keyboard_.ours.Close();
-        while (screen_.ours.IsOpen() && Pump()) {
+        while (terminal_.ours.IsOpen() && Pump()) {
         }
         process_.WaitForEnd();
         return process_.Usage().ru_maxrss;
@@ -587,25 +593,25 @@ private:
         }
     }
 
-    // Moves bytes both ways once; false when the door has closed its screen.
+    // Moves bytes both ways once; false when the door has let go of its terminal.
     bool Pump() {
-        pollfd ends[2] = {{screen_.ours.Get(), POLLIN, 0}, {keyboard_.ours.Get(), POLLOUT, 0}};
-        const nfds_t count = unsent_.empty() || !keyboard_.ours.IsOpen() ? 1 : 2;
-        const int ready = poll(ends, count, kDoorTimeoutMs);
+        const short events = static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT));
+        pollfd end{terminal_.ours.Get(), events, 0};
+        const int ready = poll(&end, 1, kDoorTimeoutMs);
         if (ready == 0) {
             throw std::runtime_error("the door stopped answering");
         }
         if (ready < 0) {
             return errno == EINTR;
         }
-        if (count == 2 && (ends[1].revents & POLLOUT) != 0) {
+        if ((end.revents & POLLOUT) != 0) {
             SendSome();
         }
-        return (ends[0].revents & (POLLIN | POLLHUP)) == 0 || ReceiveSome();
+        return (end.revents & (POLLIN | POLLHUP | POLLERR)) == 0 || ReceiveSome();
     }
 
     void SendSome() {
-        const ssize_t n = write(keyboard_.ours.Get(), unsent_.data(), unsent_.size());
+        const ssize_t n = write(terminal_.ours.Get(), unsent_.data(), unsent_.size());
         if (n > 0) {
             unsent_.erase(0, static_cast<std::size_t>(n));
         } else if (errno != EAGAIN && errno != EINTR) {
@@ -615,7 +621,7 @@ private:
 
     bool ReceiveSome() {
         char buffer[1 << 16];
-        const ssize_t n = read(screen_.ours.Get(), buffer, sizeof buffer);
+        const ssize_t n = read(terminal_.ours.Get(), buffer, sizeof buffer);
         if (n > 0) {
             unread_.append(buffer, static_cast<std::size_t>(n));
             return true;
@@ -623,12 +629,11 @@ private:
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return true;
         }
-        screen_.ours.Close();
+        terminal_.ours.Close();  // EIO: the door has closed its side
         return false;
     }
 
-    Pipe keyboard_;
-    Pipe screen_;
+    Terminal terminal_;
     SteadyClock::time_point started_;
     quivex::testing::ChildProcess process_;
     std::string unsent_;
@@ -777,7 +782,8 @@ void PrintLegend() {
         "plain read: the file read once, 128 KiB at a time into one buffer, as cat reads it.\n"
         "read + sum: the file read once in 1 MiB blocks, every byte summed.\n"
         "in-process: ScanAndList alone, screen discarded, Enter at every pause.\n"
-        "door: the door in a local session through pipes, from the Enter after the query to the\n"
+        "door: the door in a local session on a pseudo-terminal, from the Enter after the query to "
+        "the\n"
         "next prompt. scan: the door's time less that of the first query on a board of one\n"
         "record (around the scan). x plain, x sum: time divided by the floor's.\n");
 }
