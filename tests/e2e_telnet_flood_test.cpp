@@ -116,27 +116,32 @@ protected:
     std::optional<fs::path> library_;
 };
 
+// The farewell reached the caller within a second of `moment` (the door's seconds), and the door
+// ended well.
+::testing::AssertionResult EndedAt(const FloodedCall& call, double moment) {
+    if (!call.farewell) {
+        return ::testing::AssertionFailure()
+               << "no farewell; the caller got: " << call.text << "\nthe log: " << call.log;
+    }
+    ::testing::Test::RecordProperty("farewell_at_faked_seconds", std::to_string(call.farewellAt));
+    if (call.farewellAt < moment || call.farewellAt >= moment + kWithinASecond ||
+        call.exit != ExitStatus::Exited(0)) {
+        return ::testing::AssertionFailure() << "the farewell at " << call.farewellAt << " s, for "
+                                             << moment << " s\nthe log: " << call.log;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A minute left, as WWIV writes it: in seconds. The clock runs ten times as fast.
 TEST_P(E2eTelnetFlood, TheTimeLimitEndsTheCallWithinASecondOfItsMoment) {
-    const FloodedCall call = CallUnderFlood(*library_, GetParam(), "60", 10, kExpired);
-
-    ASSERT_TRUE(call.farewell) << "the caller got: " << call.text << "\nthe log: " << call.log;
-    RecordProperty("farewell_at_faked_seconds", std::to_string(call.farewellAt));
-    EXPECT_GE(call.farewellAt, 60.0) << "not before the limit";
-    EXPECT_LT(call.farewellAt, 60.0 + kWithinASecond);
-    EXPECT_EQ(call.exit, ExitStatus::Exited(0));
+    EXPECT_TRUE(EndedAt(CallUnderFlood(*library_, GetParam(), "60", 10, kExpired), 60.0));
 }
 
 // An hour left; no text ever comes, so the inactivity guard ends the call at 180 seconds. The
 // clock runs thirty times as fast.
 TEST_P(E2eTelnetFlood, TheInactivityTimeOutEndsTheCallAt180Seconds) {
     const FloodedCall call = CallUnderFlood(*library_, GetParam(), "3540", 30, kTimedOut);
-
-    ASSERT_TRUE(call.farewell) << "the caller got: " << call.text << "\nthe log: " << call.log;
-    RecordProperty("farewell_at_faked_seconds", std::to_string(call.farewellAt));
-    EXPECT_GE(call.farewellAt, 180.0) << "not before the time-out";
-    EXPECT_LT(call.farewellAt, 180.0 + kWithinASecond);
-    EXPECT_EQ(call.exit, ExitStatus::Exited(0));
+    EXPECT_TRUE(EndedAt(call, 180.0));
     EXPECT_EQ(call.text.find(kExpired), std::string::npos);
 }
 
