@@ -48,7 +48,14 @@ bool RunsFitApart(std::size_t runs, std::size_t length1, std::size_t length2) {
 
 FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
                        std::span<const std::string> words)
-    : key_(key), keyStart_(key), textLength_(foldedText.size()) {
+    : key_(key),
+      keyStart_(key),
+      textLength_(foldedText.size())
+#if defined(QUIVEX_TEXT_SSE2)
+      ,
+      textSet_(foldedText)
+#endif
+{
     for (const char byte : foldedText) {
         if (distinct_.find(byte) == std::string::npos) {
             distinct_ += byte;
@@ -179,6 +186,11 @@ bool FieldSieve::MayBeLike(const WordNeeds& word, const ByteBits& at,
 }
 
 FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
+    return ChancesBy<TextBytesBy::kComparing>(record, fieldPos);
+}
+
+template <FieldSieve::TextBytesBy kBy>
+FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const {
     const auto start = static_cast<std::size_t>(fieldPos - 1);
     if (kRecordSize - start < ByteBlock::kSize) {
         return {};
@@ -195,7 +207,7 @@ FieldChances FieldSieve::Chances(const UserRecord& record, int fieldPos) const {
         return {};
     }
     const ByteBlock upper = block.UpperCased();
-    const std::uint32_t anyByte = upper.HoldingAnyOf(blocks_) & inField;
+    const std::uint32_t anyByte = TextBytesIn<kBy>(upper) & inField;
     const std::size_t textBytes = CountOnes(anyByte);
     // The key start rules out most fields at a glance; the few it leaves have their key compared
     // here, digit by digit, as their bytes fold only by case.
@@ -255,27 +267,53 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
     return chances;
 }
 
+template <FieldSieve::TextBytesBy kBy>
+std::uint32_t FieldSieve::TextBytesIn(const ByteBlock& upper) const {
+#if defined(QUIVEX_TEXT_SSE2)
+    if constexpr (kBy == TextBytesBy::kSetLookUp) {
+        return upper.HoldingAnyOf(textSet_);
+    }
+#endif
+    return upper.HoldingAnyOf(blocks_);
+}
+
 // One loop over the records, most of which a text search passes over here and no further; it
 // is flattened, Chances and all it calls taken into it, so that no call is made per record and
-// the query's data stays at hand. On x86-64 it is also made for the processors of the last ten
-// years, which count bits in one instruction, and the one a processor can run is chosen at start
-// (by GCC: clang 14 leaves a member function made so undefined at the link).
-#if defined(__x86_64__) && !defined(QUIVEX_NO_SIMD) && !defined(__clang__)
-[[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-[[gnu::flatten]]
-#endif
-std::size_t
-FieldSieve::RuledOutAtEnd(std::span<const UserRecord> records, int fieldPos,
-                          FieldChances& next) const {
+// the query's data stays at hand.
+template <FieldSieve::TextBytesBy kBy>
+[[gnu::flatten]] std::size_t FieldSieve::RuledOutAtEndBy(std::span<const UserRecord> records,
+                                                         int fieldPos, FieldChances& next) const {
     for (std::size_t ruledOut = 0; ruledOut < records.size(); ++ruledOut) {
-        const FieldChances chances = Chances(records[records.size() - 1 - ruledOut], fieldPos);
+        const FieldChances chances =
+            ChancesBy<kBy>(records[records.size() - 1 - ruledOut], fieldPos);
         if (chances.Any()) {
             next = chances;
             return ruledOut;
         }
     }
     return records.size();
+}
+
+// On x86-64 the loop is also made for the processors of the last ten years, which count bits in
+// one instruction and look the text's bytes up in one step; the one a processor can run is
+// chosen at its first search.
+#if defined(__x86_64__) && defined(QUIVEX_TEXT_SSE2)
+[[gnu::flatten, gnu::target("avx2,bmi,bmi2,popcnt")]] std::size_t FieldSieve::RuledOutAtEndOnRecent(
+    std::span<const UserRecord> records, int fieldPos, FieldChances& next) const {
+    return RuledOutAtEndBy<TextBytesBy::kSetLookUp>(records, fieldPos, next);
+}
+#endif
+
+std::size_t FieldSieve::RuledOutAtEnd(std::span<const UserRecord> records, int fieldPos,
+                                      FieldChances& next) const {
+#if defined(__x86_64__) && defined(QUIVEX_TEXT_SSE2)
+    static const bool recent = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    if (recent) {
+        return RuledOutAtEndOnRecent(records, fieldPos, next);
+    }
+#endif
+    return RuledOutAtEndBy<TextBytesBy::kComparing>(records, fieldPos, next);
 }
 
 }  // namespace quivex

@@ -62,6 +62,18 @@ private:
     };
     using ByteBits = std::array<std::uint32_t, 256>;
 
+    // How a block finds where the text's bytes are: compared with each of them, or looked up
+    // in the set of them at once, which takes SSSE3.
+    enum class TextBytesBy { kComparing, kSetLookUp };
+    template <TextBytesBy kBy>
+    FieldChances ChancesBy(const UserRecord& record, int fieldPos) const;
+    template <TextBytesBy kBy>
+    std::uint32_t TextBytesIn(const ByteBlock& upper) const;
+    template <TextBytesBy kBy>
+    std::size_t RuledOutAtEndBy(std::span<const UserRecord> records, int fieldPos,
+                                FieldChances& next) const;
+    std::size_t RuledOutAtEndOnRecent(std::span<const UserRecord> records, int fieldPos,
+                                      FieldChances& next) const;
     std::uint8_t IndexOf(char byte) const;
     std::vector<Pair> PairsOf(std::string_view text) const;
     WordNeeds NeedsOf(std::string_view word) const;
@@ -74,8 +86,11 @@ private:
     std::string key_;
     SoundKeyStart keyStart_;
     std::size_t textLength_;
-    std::string distinct_;                     // the text's bytes, each once
-    std::vector<ByteBlock> blocks_;            // a block of each of them
+    std::string distinct_;           // the text's bytes, each once
+    std::vector<ByteBlock> blocks_;  // a block of each of them
+#if defined(QUIVEX_TEXT_SSE2)
+    ByteBlock::ByteSet textSet_;  // and the set of them
+#endif
     std::array<std::uint8_t, 3> textStart_{};  // the text's first three bytes, when it has them
     std::vector<Pair> textPairs_;
     std::vector<WordNeeds> words_;

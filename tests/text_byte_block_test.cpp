@@ -78,6 +78,31 @@ TEST(ByteBlock, FindsEveryByteAsAPlainLoopDoes) {
     }
 }
 
+#if defined(QUIVEX_TEXT_SSE2)
+// The set finds what the comparisons with each of its bytes find, but for bytes from 128 on.
+TEST(ByteBlock, SetFindsItsBytesBelow128AsAPlainLoopDoes) {
+    if (!__builtin_cpu_supports("ssse3")) {
+        GTEST_SKIP() << "the set look-up takes SSSE3";
+    }
+    std::mt19937 rng(27182);
+    for (int round = 0; round < 500; ++round) {
+        const Bytes bytes = RandomBlock(rng);
+        const ByteBlock block(bytes.data());
+        std::string setBytes;
+        std::uint32_t expected = 0;
+        for (int value = 0; value < 256; ++value) {
+            const auto byte = static_cast<std::uint8_t>(value);
+            if (rng() % 16 == 0) {
+                setBytes += static_cast<char>(byte);
+                expected |= byte < 128 ? PlainHolding(bytes, byte) : 0;
+            }
+        }
+        ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet(setBytes)), expected);
+        ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet("")), 0u);
+    }
+}
+#endif
+
 // The last byte reaches the highest bit; a block at the very end of the memory it reads from
 // reads nothing past it (which the sanitizer build would catch).
 TEST(ByteBlock, ReadsItsThirtyTwoBytesAndNoMore) {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 // QUIVEX_NO_SIMD builds the portable form, so that it can be tested where SSE2 exists.
 #if defined(__SSE2__) && !defined(QUIVEX_NO_SIMD)
 #define QUIVEX_TEXT_SSE2 1
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace quivex {
@@ -32,6 +34,20 @@ public:
     std::uint32_t Holding(std::uint8_t byte) const { return Holding(Filled(byte)); }
     // Bit i is set when byte i is one of the bytes the blocks are filled with.
     std::uint32_t HoldingAnyOf(std::span<const ByteBlock> filled) const;
+#if defined(QUIVEX_TEXT_SSE2)
+    // Bytes below 128 as a set that a block looks up in one step whatever their number: for
+    // processors with SSSE3, where HoldingAnyOf's comparisons, one a byte of the set, cost more.
+    class ByteSet {
+    public:
+        explicit ByteSet(std::string_view bytes);
+
+    private:
+        friend class ByteBlock;
+        __m128i highNibbles_;  // by a byte's low nibble, a bit for each high nibble of the set
+    };
+    // Bit i is set when byte i, below 128, is one of the set's; a byte from 128 on is never.
+    [[gnu::target("ssse3")]] std::uint32_t HoldingAnyOf(const ByteSet& set) const;
+#endif
     // Bit i is set when byte i is 128 or more.
     std::uint32_t HighBytes() const;
     // Bit i is set when byte i is a digit or one of "A" to "Z".
@@ -40,6 +56,8 @@ public:
 private:
 #if defined(QUIVEX_TEXT_SSE2)
     ByteBlock(__m128i low, __m128i high) : low_(low), high_(high) {}
+    // Bit i is set when byte i of the half is not in the set.
+    [[gnu::target("ssse3")]] static std::uint32_t NotInSet(__m128i half, const ByteSet& set);
 
     __m128i low_;
     __m128i high_;
@@ -85,6 +103,33 @@ inline std::uint32_t ByteBlock::HoldingAnyOf(std::span<const ByteBlock> filled) 
     }
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
            static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << kSize / 2;
+}
+
+inline ByteBlock::ByteSet::ByteSet(std::string_view bytes) {
+    std::array<std::uint8_t, 16> rows{};
+    for (const auto byte :
+         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
+        if (byte < 128) {
+            rows[byte & 15u] = static_cast<std::uint8_t>(rows[byte & 15u] | 1u << (byte >> 4));
+        }
+    }
+    highNibbles_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.data()));
+}
+
+// The set's row of each byte by its low nibble (0 for a byte from 128 on), and the byte's bit in
+// it by its high nibble.
+[[gnu::target("ssse3")]] inline std::uint32_t ByteBlock::HoldingAnyOf(const ByteSet& set) const {
+    return ~(NotInSet(low_, set) | NotInSet(high_, set) << kSize / 2);
+}
+
+[[gnu::target("ssse3")]] inline std::uint32_t ByteBlock::NotInSet(__m128i half,
+                                                                  const ByteSet& set) {
+    const __m128i bitOfHighNibble =
+        _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i highNibbles = _mm_and_si128(_mm_srli_epi16(half, 4), _mm_set1_epi8(15));
+    const __m128i bits = _mm_and_si128(_mm_shuffle_epi8(set.highNibbles_, half),
+                                       _mm_shuffle_epi8(bitOfHighNibble, highNibbles));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())));
 }
 
 inline std::uint32_t ByteBlock::HighBytes() const {
