@@ -17,8 +17,8 @@ constexpr char kMissingConfig[] = "I can not find the QUIVEX.CFG, Configuration 
 constexpr std::int16_t kLocalMinutes = 32000;
 
 // The end of a run before anything is open: the message with a line end, nothing else.
-CallEnd StopAtOnce(std::string message) {
-    return {EndReason::kStopped, std::move(message)};
+CallEnd StopAtOnce(std::string message, std::string sysopNote = {}) {
+    return {EndReason::kStopped, std::move(message), std::move(sysopNote)};
 }
 
 bool AsksForLocalMode(std::string_view commandTail) {
@@ -97,7 +97,9 @@ std::optional<CallEnd> LoadSession(Session& session) {
     const std::optional<DropFile> dropFile =
         FindDropFile(session.host.files, environment, session.config.dropDir);
     if (!dropFile) {
-        return StopAtOnce(MissingDropFileText(environment));
+        return StopAtOnce(
+            MissingDropFileText(environment),
+            SearchedFolderNote(session.host.files, environment, session.config.dropDir));
     }
     ReadDropFile(session.host.files, environment, *dropFile, session.config.secSearchLevel, info);
     info.clock.startTime = platform::ClockSeconds(session.host.clock);

@@ -80,6 +80,15 @@ std::string MissingDropFileText(platform::Environment& environment) {
     return "I can't find " + (named ? *named : NamesOfTheSearch()) + "!";
 }
 
+std::string SearchedFolderNote(platform::FileServices& files, platform::Environment& environment,
+                               const std::string& dropDir) {
+    if (environment.Variable(kDropFileVariable)) {
+        return {};
+    }
+    const std::string folder = files.HostPathOf(dropDir);
+    return "(searched " + (folder.empty() ? std::string(".") : folder) + ")";
+}
+
 void TakeBoardVariable(platform::Environment& environment, SessionInfo& session) {
     if (const std::optional<std::string> board = environment.Variable(kBoardVariable)) {
         session.boardName = *board;

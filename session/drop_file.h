@@ -30,6 +30,10 @@ std::optional<DropFile> FindDropFile(platform::FileServices& files,
 
 // The text of the early stop when no drop file is found.
 std::string MissingDropFileText(platform::Environment& environment);
+// The line that tells the sysop alone which folder that stop searched; none when QUIVEX_DROPFILE
+// named the file.
+std::string SearchedFolderNote(platform::FileServices& files, platform::Environment& environment,
+                               const std::string& dropDir);
 
 // QUIVEX_BOARD, when set, as the session's board name, for the farewells.
 void TakeBoardVariable(platform::Environment& environment, SessionInfo& session);

@@ -26,10 +26,15 @@ void Farewell(Session& session, const std::string& message) {
     session.terminal.screens.ShowLine(Style::kFarewell, FarewellLine(message));
 }
 
+std::string HowItEnded(const CallEnd& end);
+
 void SayGoodbye(Session& session, const CallEnd& end) {
     switch (end.reason) {
         case EndReason::kStopped:
             session.terminal.screens.ShowLocalLine(end.text);
+            if (!end.sysopNote.empty()) {
+                session.terminal.screens.ShowLocalLine(end.sysopNote);
+            }
             return;
         case EndReason::kCarrierLost:
         case EndReason::kSignal:
@@ -41,6 +46,9 @@ void SayGoodbye(Session& session, const CallEnd& end) {
             return;
         case EndReason::kError:
             Farewell(session, kErrorFarewell);
+            // The sysop reads why on the screen, as the log gives it; the caller is told no more.
+            session.terminal.screens.SetLocalColour(LocalColourOf(Style::kPrompt));
+            session.terminal.screens.ShowLocalLine(HowItEnded(end));
             return;
         case EndReason::kQuit:
         case EndReason::kTimeExpired:

@@ -26,6 +26,9 @@ struct CallEnd {
     // The farewell's text; what was typed, for a lost carrier or a signal; the failure's reason
     // for the error exit; the message of a stop.
     std::string text;
+    // A line for the sysop's screen alone after the message of a stop: the caller's bytes never
+    // carry it.
+    std::string sysopNote = {};
 };
 
 // The silent end of a line that has lost its caller, if it has.

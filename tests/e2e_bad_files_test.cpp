@@ -436,12 +436,8 @@ protected:
                                                  << session->Dump();
         driver.LookAtTheScreen();
         const TerminalScreen& screen = session->Screen();
-        int last = TerminalScreen::kRows;
-        while (last > 1 && screen.RowText(last).empty()) {
-            --last;
-        }
-        EXPECT_TRUE(texts.IsEnd(screen.RowText(last))) << "the door ends by saying why\n"
-                                                       << session->Dump();
+        EXPECT_TRUE(texts.EndsTheScreen(screen)) << "the door ends by saying why\n"
+                                                 << session->Dump();
         if (generator.mustShow != nullptr) {
             EXPECT_TRUE(screen.Shows(TrimmedRight(generator.mustShow))) << session->Dump();
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -199,6 +200,52 @@ INSTANTIATE_TEST_SUITE_P(, E2eBoardPtyStandardError,
                              return std::string(std::get<0>(param.param).name) +
                                     NameOf(std::get<1>(param.param));
                          });
+
+// Why the door ended is the sysop's to read: the caller's bytes stay the farewell alone.
+struct SysopNote {
+    const char* name;
+    void (*prepare)(TempBoard& board);
+    void (*act)(BoardCall& call);
+    std::string note;  // how the sysop's row begins; FOLDER the board's folder
+};
+void PrintTo(const SysopNote& note, std::ostream* out) {
+    *out << note.name;
+}
+
+class E2eSysopNote : public ::testing::TestWithParam<std::tuple<SysopNote, Handover>> {};
+
+TEST_P(E2eSysopNote, IsShownToTheSysopAndNeverSentToTheCaller) {
+    const auto& [end, handover] = GetParam();
+    TempBoard board;
+    end.prepare(board);
+    BoardCall call(board, handover);
+
+    ASSERT_NO_FATAL_FAILURE(end.act(call));
+
+    EXPECT_EQ(call.WaitForExit(), ExitStatus::Exited(0)) << call.Caller().Dump();
+    const std::string note =
+        std::regex_replace(end.note, std::regex("FOLDER"), board.Folder().string());
+    ASSERT_NE(call.Sysop(), nullptr);
+    const TerminalScreen& screen = call.Sysop()->Screen();
+    bool shown = false;
+    for (int row = 1; row <= TerminalScreen::kRows; ++row) {
+        shown = shown || screen.RowText(row).starts_with(note);
+    }
+    EXPECT_TRUE(shown) << call.Sysop()->Dump();
+    const std::string& sent = call.Caller().Received();
+    EXPECT_EQ(sent.find(end.note.substr(0, 6)), std::string::npos) << sent;
+    EXPECT_EQ(sent.find(board.Folder().string()), std::string::npos) << sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , E2eSysopNote,
+    ::testing::Combine(
+        ::testing::Values(SysopNote{"ErrorExitDuringASearch", RecordWithoutNul, Search, "error: "},
+                          SysopNote{"NoDropFile", NoDropFile, Nothing, "(searched FOLDER)"}),
+        ::testing::Values(Handover::kDevice, Handover::kStandardIo)),
+    [](const ::testing::TestParamInfo<std::tuple<SysopNote, Handover>>& param) {
+        return std::string(std::get<0>(param.param).name) + NameOf(std::get<1>(param.param));
+    });
 
 }  // namespace
 }  // namespace quivex::testing

@@ -22,6 +22,9 @@ struct StartUpStop {
     const char* args;
     const char* message;
     bool isFarewell;  // shown as the magenta farewell line of 76 columns
+    // How the sysop's next row begins (FOLDER the board's folder): the reason, the folder
+    // searched; none for a stop that needs no more.
+    const char* sysopNote;
 };
 void PrintTo(const StartUpStop& stop, std::ostream* out) {
     *out << stop.name;
@@ -57,17 +60,18 @@ void DropFileFifo(TempBoard& board) {
 }
 
 const StartUpStop kStops[] = {
-    {"SevenConfigFields", SevenConfigFields, "/L", "Error! Exiting program!", true},
+    {"SevenConfigFields", SevenConfigFields, "/L", "Error! Exiting program!", true, "error: "},
     {"NoConfigFile", NoConfigFile, "/L", "I can not find the QUIVEX.CFG, Configuration file!",
-     false},
-    {"NoDropFile", NoDropFile, "", kNoDropFile, false},
-    {"SeventeenLineDropFile", SeventeenLineDropFile, "", "Error! Exiting program!", true},
+     false, ""},
+    {"NoDropFile", NoDropFile, "", kNoDropFile, false, "(searched FOLDER)"},
+    {"SeventeenLineDropFile", SeventeenLineDropFile, "", "Error! Exiting program!", true,
+     "error: "},
     // Read no further than the first 64 KiB of a line, and nothing but ordinary files.
-    {"HugeConfigFile", HugeConfigFile, "/L", "Error! Exiting program!", true},
-    {"HugeDropFile", HugeDropFile, "", "Error! Exiting program!", true},
-    {"ConfigFolder", ConfigFolder, "/L", "Error! Exiting program!", true},
+    {"HugeConfigFile", HugeConfigFile, "/L", "Error! Exiting program!", true, "error: "},
+    {"HugeDropFile", HugeDropFile, "", "Error! Exiting program!", true, "error: "},
+    {"ConfigFolder", ConfigFolder, "/L", "Error! Exiting program!", true, "error: "},
     // Of the drop files a folder may hold, only ordinary files are the board's.
-    {"DropFileFifo", DropFileFifo, "", kNoDropFile, false},
+    {"DropFileFifo", DropFileFifo, "", kNoDropFile, false, "(searched FOLDER)"},
 };
 
 class E2eStartUpStop : public ::testing::TestWithParam<StartUpStop> {};
@@ -90,7 +94,10 @@ TEST_P(E2eStartUpStop, ShowsItsMessageExitsZeroAndLeavesTheTerminalAsItWas) {
     } else {
         EXPECT_EQ(screen.CellsInColour(kMagenta), 0) << "no farewell line\n" << session.Dump();
     }
-    EXPECT_EQ(screen.RowText(2), "") << session.Dump();
+    const std::string note =
+        std::regex_replace(stop.sysopNote, std::regex("FOLDER"), board.Folder().string());
+    EXPECT_TRUE(screen.RowText(2).starts_with(note)) << session.Dump();
+    EXPECT_EQ(screen.RowText(2).empty(), note.empty()) << session.Dump();
     EXPECT_TRUE(SameSettings(session.SettingsBefore(), session.SettingsNow()));
 }
 
@@ -137,6 +144,12 @@ TEST_P(E2eStopReason, IsInTheLog) {
     const std::string logged =
         std::regex_replace(GetParam().logged, std::regex("FOLDER"), board.Folder().string());
     EXPECT_TRUE(last.ends_with(logged)) << last;
+    // The sysop's screen gives the reason below the farewell as the log does.
+    std::string shown;
+    for (int row = 2; row <= TerminalScreen::kRows; ++row) {
+        shown += session.Screen().RowText(row);
+    }
+    EXPECT_TRUE(last.ends_with("end " + shown)) << session.Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(

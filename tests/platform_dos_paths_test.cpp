@@ -288,7 +288,9 @@ TEST_F(DoorOnDiskTest, AMissingMworkFolderIsMadeWithTheEmptyUsersFile) {
 TEST_F(DoorOnDiskTest, AMissingMainDirectoryIsNeverMade) {
     WriteFile("QUIVEX.CFG", (root / "bbs").string() + "\r\n\\\r\n100\r\n");
     EXPECT_EQ(RunIn(root, "/L"), 0);
-    EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' '));
+    EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' ') +
+                                          "\nerror: cannot open " + (root / "bbs/MWORK").string() +
+                                          "/USERS.DAT: No such fil\ne or directory");
     EXPECT_FALSE(fs::exists(root / "bbs"));
 }
 

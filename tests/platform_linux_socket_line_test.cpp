@@ -22,6 +22,7 @@
 
 #include "platform/linux_signals.h"
 #include "support/line_test_support.h"
+#include "support/telnet_flood.h"
 #include "support/telnet_wire.h"
 
 namespace quivex::testing {
@@ -441,50 +442,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SocketLineSignalTable,
                                            SignalCase{"Terminate", SIGTERM}),
                          kCaseName);
 
-// A caller who streams telnet commands without a byte of text, as fast as the door takes them,
-// until told to stop.
-class TelnetFlood {
-public:
-    TelnetFlood(int caller, std::string opening, std::string repeated)
-        : sender_([this, caller, opening = std::move(opening), repeated = std::move(repeated)] {
-              Send(caller, opening);
-              std::string block;
-              while (block.size() < 8192) {
-                  block += repeated;
-              }
-              while (!stop_) {
-                  Send(caller, block);
-              }
-          }) {}
-    ~TelnetFlood() {
-        stop_ = true;
-        sender_.join();
-    }
-    TelnetFlood(const TelnetFlood&) = delete;
-    TelnetFlood& operator=(const TelnetFlood&) = delete;
-
-private:
-    void Send(int caller, std::string_view bytes) {
-        while (!bytes.empty() && !stop_) {
-            const ssize_t n = send(caller, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n > 0) {
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-            } else {
-                std::this_thread::sleep_for(milliseconds(1));
-            }
-        }
-    }
-
-    std::atomic<bool> stop_{false};
-    std::thread sender_;
-};
-
-struct FloodCase {
-    const char* name;
-    std::string opening;   // sent once
-    std::string repeated;  // then sent for ever
-};
-
 class SocketLineFloodTable : public ::testing::TestWithParam<FloodCase> {};
 
 // Under the flood each wait still returns in its time, so the door's guards keep running, and a
@@ -508,13 +465,8 @@ TEST_P(SocketLineFloodTable, WaitsStayShortAndASignalIsSeenWithinASecond) {
     EXPECT_EQ(line->Gone(), LineLoss::kSignal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SocketLineFloodTable,
-    ::testing::Values(FloodCase{"Nop", "", Wire("\xFF\xF1")},
-                      FloodCase{"WillTerminalType", "", Wire("\xFF\xFB\x18")},
-                      FloodCase{"WindowSize", "", Wire("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0")},
-                      FloodCase{"SubnegotiationWithoutItsEnd", Wire("\xFF\xFA\x18"), "A"}),
-    kCaseName);
+INSTANTIATE_TEST_SUITE_P(Kinds, SocketLineFloodTable, ::testing::ValuesIn(TelnetFloodKinds()),
+                         kCaseName);
 
 // A caller who stops reading: once the held bytes have not moved for the stall limit, the caller
 // counts as gone, and the door goes on at once.

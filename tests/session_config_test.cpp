@@ -171,11 +171,12 @@ protected:
     const std::string kErrorLine = "Error! Exiting program!" + std::string(53, ' ');
 
     void ExpectErrorExitBeforeAnythingOpened() {
-        EXPECT_EQ(fake.console.History(), kErrorLine);
+        EXPECT_TRUE(fake.console.History().starts_with(kErrorLine + "\nerror: QUIVEX.CFG: "))
+            << fake.console.History();
         for (int column = 1; column <= 76; ++column) {
             ASSERT_EQ(fake.console.At(1, column).colour, 5) << "column " << column;
         }
-        EXPECT_EQ(fake.console.CursorRow(), 2);
+        EXPECT_EQ(fake.console.CursorRow(), 3) << "below the reason";
         EXPECT_EQ(fake.console.CursorColumn(), 1);
         EXPECT_EQ(fake.line.openCalls, 0);
         EXPECT_EQ(fake.line.closeCalls, 0);
@@ -250,7 +251,7 @@ TEST_P(CommandLineTest, TheLocalSwitchStandsAnywhereInEitherCase) {
         EXPECT_EQ(rows.back(), "Thanks for using Quivex, Returning to");
         EXPECT_EQ(Info().clock.minutesLeft, 32000);
     } else {
-        EXPECT_EQ(rows, std::vector<std::string>{kNoDropFile});
+        EXPECT_EQ(rows, (std::vector<std::string>{kNoDropFile, "(searched C:\\BBS\\DROP\\)"}));
     }
 }
 

@@ -202,7 +202,8 @@ TEST_F(NewestDropFileTest, TheFileTheEnvironmentNamesIsReadWhateverIsNewer) {
 struct MissingCase {
     const char* label;
     const char* dropFileVariable;  // nullptr: not set
-    std::string shown;
+    // The sysop's rows: the stop, and the folder searched when it was a search.
+    std::vector<std::string> shown;
 };
 
 class MissingDropFileTest : public DoorTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -214,17 +215,20 @@ TEST_P(MissingDropFileTest, StopsNamingWhatItLookedFor) {
         fake.environment.variables["QUIVEX_DROPFILE"] = GetParam().dropFileVariable;
     }
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(ScreenRows(), std::vector<std::string>{GetParam().shown});
+    EXPECT_EQ(ScreenRows(), GetParam().shown);
     EXPECT_EQ(fake.line.openCalls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingDropFileTest,
-                         ::testing::Values(MissingCase{"NoneInTheFolder", nullptr, kNoDropFile},
-                                           MissingCase{"NamedButMissing", "C:\\NODE9\\DOOR.SYS",
-                                                       "I can't find C:\\NODE9\\DOOR.SYS!"},
+                         ::testing::Values(MissingCase{"NoneInTheFolder",
+                                                       nullptr,
+                                                       {kNoDropFile, "(searched C:\\BBS\\DROP\\)"}},
+                                           MissingCase{"NamedButMissing",
+                                                       "C:\\NODE9\\DOOR.SYS",
+                                                       {"I can't find C:\\NODE9\\DOOR.SYS!"}},
                                            MissingCase{"NamedOfNoKnownKind",
                                                        "C:\\BBS\\DROP\\NOTES.TXT",
-                                                       "I can't find C:\\BBS\\DROP\\NOTES.TXT!"}),
+                                                       {"I can't find C:\\BBS\\DROP\\NOTES.TXT!"}}),
                          [](const auto& param) { return std::string(param.param.label); });
 
 }  // namespace

@@ -102,7 +102,9 @@ TEST_F(DoorTest, SeventeenLinesEndThroughTheErrorExitLocallyOnly) {
     text.erase(text.rfind("X\r\n"));
     fake.files.AddFile("C:\\BBS\\DROP\\TRIBBS.SYS", text);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' '));
+    EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' ') +
+                                          "\nerror: C:\\BBS\\DROP\\TRIBBS.SYS: TRIBBS.SYS line "
+                                          "18: the file ends before this lin\ne");
     EXPECT_EQ(fake.console.At(1, 1).colour, 5);
     EXPECT_EQ(fake.line.openCalls, 0);
     EXPECT_EQ(fake.line.closeCalls, 0);
@@ -120,7 +122,7 @@ TEST_F(DoorTest, ALevelOutOfRangeEndsThroughTheErrorExit) {
 TEST_F(DoorTest, AMissingDropFileStopsWithItsMessage) {
     WriteStandardConfig();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(ScreenRows(), std::vector<std::string>{kNoDropFile});
+    EXPECT_EQ(ScreenRows(), (std::vector<std::string>{kNoDropFile, "(searched C:\\BBS\\DROP\\)"}));
     EXPECT_EQ(fake.files.openFiles, 0);
     EXPECT_FALSE(fake.files.Exists("C:\\BBS\\MWORK\\USERS.DAT"));
 }

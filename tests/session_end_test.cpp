@@ -68,7 +68,9 @@ protected:
         const int row = FarewellRow();
         ASSERT_NE(row, 0);
         const int rows = (static_cast<int>(line.size()) + 79) / 80;
-        EXPECT_EQ(fake.console.CursorRow(), row + rows);
+        // The error exit's reason follows on the sysop's screen alone.
+        const bool error = message == kErrorFarewell;
+        EXPECT_EQ(fake.console.CursorRow(), row + rows + (error ? 1 : 0));
         EXPECT_EQ(fake.console.CursorColumn(), 1);
         ASSERT_FALSE(fake.line.sends.empty());
         EXPECT_EQ(fake.line.sends.back(),
@@ -170,6 +172,9 @@ TEST_F(SessionEndTest, AnErrorBeforeTheLineIsOpenIsShownLocallyOnly) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(LocalFarewell(), Padded("Error! Exiting program!"));
     EXPECT_EQ(FarewellRow(), 1);
+    EXPECT_EQ(fake.console.History(),
+              Padded("Error! Exiting program!") +
+                  "\nerror: C:\\BBS\\DROP\\TRIBBS.SYS: TRIBBS.SYS line 7: number out of range");
     EXPECT_EQ(fake.line.openCalls, 0);
     EXPECT_EQ(fake.line.closeCalls, 0);
     EXPECT_TRUE(fake.line.sent.empty());

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-build-deps.sh cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev \
     libvterm-dev libtelnet-dev libsqlite3-dev clang libclang-rt-14-dev clang-format git \
-    inetutils-telnetd inetutils-telnet
+    inetutils-telnetd inetutils-telnet faketime libfaketime
 
 # The code follows .clang-format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

@@ -122,6 +122,22 @@ std::string AsTheCallerGetsIt(std::string line) {
     return line;
 }
 
+bool IsSysopNote(std::string_view row) {
+    return std::any_of(kSysopNoteForms.begin(), kSysopNoteForms.end(),
+                       [row](std::string_view form) { return row.starts_with(form); });
+}
+
+// The sysop's note, free text (a path, a reason) over as many rows as it takes, is the last
+// thing the door shows, and follows the text that ends it.
+std::optional<int> NoteRow(const TerminalScreen& screen) {
+    for (int row = 2; row <= TerminalScreen::kRows; ++row) {
+        if (IsSysopNote(screen.RowText(row))) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string TrimmedRight(std::string text) {
@@ -157,8 +173,20 @@ ProgramTexts::ProgramTexts(const std::string& boardName, std::string_view usersF
     }
 }
 
+bool ProgramTexts::EndsTheScreen(const TerminalScreen& screen) const {
+    int last = TerminalScreen::kRows;
+    while (last > 1 && screen.RowText(last).empty()) {
+        --last;
+    }
+    if (const std::optional<int> note = NoteRow(screen)) {
+        last = *note - 1;
+    }
+    return ends_.count(screen.RowText(last)) != 0;
+}
+
 std::optional<int> ProgramTexts::StrayRow(const TerminalScreen& screen) const {
-    for (int row = 1; row <= TerminalScreen::kRows; ++row) {
+    const int end = NoteRow(screen).value_or(TerminalScreen::kRows + 1);
+    for (int row = 1; row < end; ++row) {
         const std::string text = screen.RowText(row);
         if (!text.empty() && rows_.count(text) == 0) {
             return row;

@@ -21,6 +21,9 @@ inline constexpr char kExpiredFarewell[] = "Your BBS time has expired! Returning
 inline constexpr char kTimeoutFarewell[] = "\x1b[37mKeyboard input timeout! Returning to ";
 inline constexpr char kTimeWarning[] = "Your BBS time is about to expire!";
 inline constexpr char kRedo[] = "Redo from start";
+// The sysop's screen alone shows why the door ended: the reason as the log gives it after the
+// error exit, the folder searched after the early stop.
+inline constexpr std::array<std::string_view, 2> kSysopNoteForms = {"error: ", "(searched "};
 inline constexpr std::array<const char*, 7> kHelpLines = {
     "You may enter any reasonably correct spelling of a [Name or partial Name],",
     "[$Alias], or [@City]. Only the closest matches will be displayed. You may",
@@ -51,8 +54,9 @@ public:
     std::optional<int> StrayRow(const TerminalScreen& screen) const;
     // The first piece of what the caller was sent that is none of the program's texts, if any.
     std::optional<std::string> StrayPiece(std::string_view sent) const;
-    // Whether the row is the last of a text that ends the program.
-    bool IsEnd(const std::string& row) const { return ends_.count(row) != 0; }
+    // Whether the last row shown is the last of a text that ends the program, or of the sysop's
+    // note that follows it.
+    bool EndsTheScreen(const TerminalScreen& screen) const;
 
 private:
     void Add(std::string_view text);
