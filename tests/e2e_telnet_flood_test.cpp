@@ -28,6 +28,8 @@ constexpr char kExpired[] = "Your BBS time has expired!";
 constexpr char kTimedOut[] = "Keyboard input timeout!";
 // The guards end the call this soon after their moment, in the door's seconds.
 constexpr double kWithinASecond = 1.0;
+// How long, in the door's seconds, its first prompt may come after its clock started.
+constexpr double kPromptLead = 0.5;
 
 std::optional<fs::path> FakeTimeLibrary() {
     for (const char* folder :
@@ -88,12 +90,19 @@ FloodedCall CallUnderFlood(const fs::path& library, const FloodCase& flood,
     {
         TelnetFlood flooding(caller.Get(), flood.opening, flood.repeated);
         const auto deadline = start + Millis(20000);
+        // The door's clock starts just before its first prompt: counting from the launch would
+        // add its start-up (long under the sanitizers) to the door's seconds.
+        std::optional<Clock::time_point> prompted;
         bool open = true;
         while (open && !call.farewell && Clock::now() < deadline) {
             open = ReadAvailable(caller.Get(), kPollStepMs, wire);
-            call.farewell = TelnetDecoded(wire).text.find(farewell) != std::string::npos;
+            const std::string text = TelnetDecoded(wire).text;
+            if (!prompted && text.find("Enter [Name]") != std::string::npos) {
+                prompted = Clock::now();
+            }
+            call.farewell = text.find(farewell) != std::string::npos;
         }
-        const std::chrono::duration<double> real = Clock::now() - start;
+        const std::chrono::duration<double> real = Clock::now() - prompted.value_or(start);
         call.farewellAt = real.count() * rate;
     }
     call.exit = door.WaitForExit();
@@ -124,7 +133,7 @@ protected:
                << "no farewell; the caller got: " << call.text << "\nthe log: " << call.log;
     }
     ::testing::Test::RecordProperty("farewell_at_faked_seconds", std::to_string(call.farewellAt));
-    if (call.farewellAt < moment || call.farewellAt >= moment + kWithinASecond ||
+    if (call.farewellAt < moment - kPromptLead || call.farewellAt >= moment + kWithinASecond ||
         call.exit != ExitStatus::Exited(0)) {
         return ::testing::AssertionFailure() << "the farewell at " << call.farewellAt << " s, for "
                                              << moment << " s\nthe log: " << call.log;

@@ -288,9 +288,14 @@ TEST_F(DoorOnDiskTest, AMissingMworkFolderIsMadeWithTheEmptyUsersFile) {
 TEST_F(DoorOnDiskTest, AMissingMainDirectoryIsNeverMade) {
     WriteFile("QUIVEX.CFG", (root / "bbs").string() + "\r\n\\\r\n100\r\n");
     EXPECT_EQ(RunIn(root, "/L"), 0);
-    EXPECT_EQ(fake.console.History(), "Error! Exiting program!" + std::string(53, ' ') +
-                                          "\nerror: cannot open " + (root / "bbs/MWORK").string() +
-                                          "/USERS.DAT: No such fil\ne or directory");
+    // The reason wraps where the folder's length puts it.
+    std::string shown = fake.console.History();
+    const std::string farewell = "Error! Exiting program!" + std::string(53, ' ') + "\n";
+    ASSERT_EQ(shown.substr(0, farewell.size()), farewell);
+    std::erase(shown, '\n');
+    EXPECT_EQ(shown.substr(farewell.size() - 1), "error: cannot open " +
+                                                     (root / "bbs/MWORK").string() +
+                                                     "/USERS.DAT: No such file or directory");
     EXPECT_FALSE(fs::exists(root / "bbs"));
 }
 
