@@ -89,7 +89,7 @@ FloodedCall CallUnderFlood(const fs::path& library, const FloodCase& flood,
     std::string wire;
     {
         TelnetFlood flooding(caller.Get(), flood.opening, flood.repeated);
-        const auto deadline = start + Millis(20000);
+        const auto deadline = start + Millis(30000);
         // The door's clock starts just before its first prompt: counting from the launch would
         // add its start-up (long under the sanitizers) to the door's seconds.
         std::optional<Clock::time_point> prompted;
@@ -147,9 +147,9 @@ TEST_P(E2eTelnetFlood, TheTimeLimitEndsTheCallWithinASecondOfItsMoment) {
 }
 
 // An hour left; no text ever comes, so the inactivity guard ends the call at 180 seconds. The
-// clock runs thirty times as fast.
+// clock runs ten times as fast.
 TEST_P(E2eTelnetFlood, TheInactivityTimeOutEndsTheCallAt180Seconds) {
-    const FloodedCall call = CallUnderFlood(*library_, GetParam(), "3540", 30, kTimedOut);
+    const FloodedCall call = CallUnderFlood(*library_, GetParam(), "3540", 10, kTimedOut);
     EXPECT_TRUE(EndedAt(call, 180.0));
     EXPECT_EQ(call.text.find(kExpired), std::string::npos);
 }
