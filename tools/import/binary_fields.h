@@ -26,6 +26,12 @@ struct FieldSpan {
     std::size_t width;  // of a Pascal String[width], its characters without the length byte
 };
 
+// A field's span with the name a refusal gives it.
+struct NamedSpan {
+    const char* name;
+    FieldSpan span;
+};
+
 // A text field that ends at its first `end` byte, or fills its span.
 inline std::string_view TextField(std::string_view record, FieldSpan span, char end) {
     const std::string_view field = record.substr(span.offset, span.width);

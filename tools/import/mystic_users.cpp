@@ -26,10 +26,6 @@ constexpr std::size_t kLastOnOffset = 1048;   // DOS packed date-time, the date 
 
 // The strings at the record's start, each a length byte within its width in every record Mystic
 // writes; the bytes of another file seldom are.
-struct NamedSpan {
-    const char* name;
-    FieldSpan span;
-};
 constexpr std::array<NamedSpan, 8> kStrings = {{
     {"handle", kHandle},
     {"real name", kRealName},

@@ -50,10 +50,6 @@ std::string WwivCallDate(std::string_view lastOn) {
 }
 
 // The texts WWIV ends with a NUL within their arrays in every record it writes.
-struct NamedSpan {
-    const char* name;
-    FieldSpan span;
-};
 constexpr std::array<NamedSpan, 5> kTexts = {{
     {"handle", kHandle},
     {"real name", kRealName},
