@@ -38,6 +38,19 @@ std::size_t SharedToScore(std::size_t length1, std::size_t length2) {
     return shared;
 }
 
+#if defined(QUIVEX_TEXT_SSE2)
+// The text's bytes followed by its letters in lower case.
+std::string InBothCases(std::string_view upper) {
+    std::string both(upper);
+    for (const char byte : upper) {
+        if (byte >= 'A' && byte <= 'Z') {
+            both += static_cast<char>(byte - 'A' + 'a');
+        }
+    }
+    return both;
+}
+#endif
+
 // Whether that many runs of one byte can lie apart in two texts of these lengths, each run
 // apart from the next in one text at least.
 bool RunsFitApart(std::size_t runs, std::size_t length1, std::size_t length2) {
@@ -53,7 +66,7 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
       textLength_(foldedText.size())
 #if defined(QUIVEX_TEXT_SSE2)
       ,
-      textSet_(foldedText)
+      textSet_(InBothCases(foldedText))
 #endif
 {
     for (const char byte : foldedText) {
@@ -206,19 +219,21 @@ FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const
     if ((block.HighBytes() & inField) != 0) {
         return {};
     }
-    const ByteBlock upper = block.UpperCased();
-    const std::uint32_t anyByte = TextBytesIn<kBy>(upper) & inField;
-    const std::size_t textBytes = CountOnes(anyByte);
+    const std::uint32_t anyByte = TextBytesIn<kBy>(block) & inField;
+    // The processors that look the bytes up in one step also count bits in one instruction.
+    const std::size_t textBytes = kBy == TextBytesBy::kSetLookUp
+                                      ? static_cast<std::size_t>(std::popcount(anyByte))
+                                      : CountOnes(anyByte);
     // The key start rules out most fields at a glance; the few it leaves have their key compared
     // here, digit by digit, as their bytes fold only by case.
-    const std::string_view text(reinterpret_cast<const char*>(bytes), length);
-    const bool key = !keyStart_.RulesOut(text) && SoundKeyEquals(text, key_);
+    const bool key = !keyStart_.RulesOutAt(bytes, length) &&
+                     SoundKeyEquals({reinterpret_cast<const char*>(bytes), length}, key_);
     // Most fields hold too few of the text's bytes to hold the text, score enough or have words
     // like its words, and need no look at where the bytes are.
     if (textBytes < fewestForAny_[length]) {
         return {key, false, false, false};
     }
-    return CloserLook(upper, length, anyByte, key);
+    return CloserLook(block.UpperCased(), length, anyByte, key);
 }
 
 // Whether a word of the field holds enough of the text's bytes to be like one of its words.
@@ -267,14 +282,15 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
     return chances;
 }
 
+// The set holds the text's letters in both cases, so that most fields are never upper-cased.
 template <FieldSieve::TextBytesBy kBy>
-std::uint32_t FieldSieve::TextBytesIn(const ByteBlock& upper) const {
+std::uint32_t FieldSieve::TextBytesIn(const ByteBlock& block) const {
 #if defined(QUIVEX_TEXT_SSE2)
     if constexpr (kBy == TextBytesBy::kSetLookUp) {
-        return upper.HoldingAnyOf(textSet_);
+        return block.HoldingAnyOf(textSet_);
     }
 #endif
-    return upper.HoldingAnyOf(blocks_);
+    return block.UpperCased().HoldingAnyOf(blocks_);
 }
 
 // One loop over the records, most of which a text search passes over here and no further; it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,8 +21,10 @@ struct FieldChances {
     bool containment = true;  // the query's text inside the field
     bool score = true;        // a score of kMatchingScore or more
     bool words = true;        // every word of the query like a word of the field
-    bool Any() const { return key || containment || score || words; }
+    // One test of the four at once, as the sieve asks it of every record: each is a byte, 0 or 1.
+    bool Any() const { return std::bit_cast<std::uint32_t>(*this) != 0; }
 };
+static_assert(sizeof(FieldChances) == sizeof(std::uint32_t));
 
 // What a field must be like to pass each test, looked for in the field's first 32 bytes at
 // once: most records can pass none of them and need no folding, key, search or score of their
@@ -68,7 +71,7 @@ private:
     template <TextBytesBy kBy>
     FieldChances ChancesBy(const UserRecord& record, int fieldPos) const;
     template <TextBytesBy kBy>
-    std::uint32_t TextBytesIn(const ByteBlock& upper) const;
+    std::uint32_t TextBytesIn(const ByteBlock& block) const;
     template <TextBytesBy kBy>
     std::size_t RuledOutAtEndBy(std::span<const UserRecord> records, int fieldPos,
                                 FieldChances& next) const;
@@ -89,7 +92,7 @@ private:
     std::string distinct_;           // the text's bytes, each once
     std::vector<ByteBlock> blocks_;  // a block of each of them
 #if defined(QUIVEX_TEXT_SSE2)
-    ByteBlock::ByteSet textSet_;  // and the set of them
+    ByteBlock::ByteSet textSet_;  // and the set of them, letters in both cases
 #endif
     std::array<std::uint8_t, 3> textStart_{};  // the text's first three bytes, when it has them
     std::vector<Pair> textPairs_;
