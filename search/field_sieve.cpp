@@ -209,17 +209,16 @@ FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const
         return {};
     }
     const std::uint8_t* bytes = record.bytes.data() + start;
-    const ByteBlock block(bytes);
-    const std::uint32_t nuls = block.Holding(0);
-    if (nuls == 0) {
+    const Glance glance = GlanceAt<kBy>(bytes);
+    if (glance.nuls == 0) {
         return {};
     }
-    const auto length = static_cast<std::size_t>(std::countr_zero(nuls));
+    const auto length = static_cast<std::size_t>(std::countr_zero(glance.nuls));
     const std::uint32_t inField = LowBits(length);
-    if ((block.HighBytes() & inField) != 0) {
+    if ((glance.highBytes & inField) != 0) {
         return {};
     }
-    const std::uint32_t anyByte = TextBytesIn<kBy>(block) & inField;
+    const std::uint32_t anyByte = glance.textBytes & inField;
     // The processors that look the bytes up in one step also count bits in one instruction.
     const std::size_t textBytes = kBy == TextBytesBy::kSetLookUp
                                       ? static_cast<std::size_t>(std::popcount(anyByte))
@@ -233,7 +232,7 @@ FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const
     if (textBytes < fewestForAny_[length]) {
         return {key, false, false, false};
     }
-    return CloserLook(block.UpperCased(), length, anyByte, key);
+    return CloserLook(ByteBlock(bytes).UpperCased(), length, anyByte, key);
 }
 
 // Whether a word of the field holds enough of the text's bytes to be like one of its words.
@@ -284,13 +283,15 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
 
 // The set holds the text's letters in both cases, so that most fields are never upper-cased.
 template <FieldSieve::TextBytesBy kBy>
-std::uint32_t FieldSieve::TextBytesIn(const ByteBlock& block) const {
+FieldSieve::Glance FieldSieve::GlanceAt(const std::uint8_t* bytes) const {
 #if defined(QUIVEX_TEXT_SSE2)
     if constexpr (kBy == TextBytesBy::kSetLookUp) {
-        return block.HoldingAnyOf(textSet_);
+        const WideByteBlock block(bytes);
+        return {block.Holding(0), block.HighBytes(), block.HoldingAnyOf(textSet_)};
     }
 #endif
-    return block.UpperCased().HoldingAnyOf(blocks_);
+    const ByteBlock block(bytes);
+    return {block.Holding(0), block.HighBytes(), block.UpperCased().HoldingAnyOf(blocks_)};
 }
 
 // One loop over the records, most of which a text search passes over here and no further; it
@@ -311,8 +312,8 @@ template <FieldSieve::TextBytesBy kBy>
 }
 
 // On x86-64 the loop is also made for the processors of the last ten years, which count bits in
-// one instruction and look the text's bytes up in one step; the one a processor can run is
-// chosen at its first search.
+// one instruction, hold 32 bytes in one register and look the text's bytes up in one step; the
+// one a processor can run is chosen at its first search.
 #if defined(__x86_64__) && defined(QUIVEX_TEXT_SSE2)
 [[gnu::flatten, gnu::target("avx2,bmi,bmi2,popcnt")]] std::size_t FieldSieve::RuledOutAtEndOnRecent(
     std::span<const UserRecord> records, int fieldPos, FieldChances& next) const {

@@ -66,12 +66,18 @@ private:
     using ByteBits = std::array<std::uint32_t, 256>;
 
     // How a block finds where the text's bytes are: compared with each of them, or looked up
-    // in the set of them at once, which takes SSSE3.
+    // in the set of them at once, which takes AVX2.
     enum class TextBytesBy { kComparing, kSetLookUp };
+    // What the first look at a field's block sees, a bit a byte.
+    struct Glance {
+        std::uint32_t nuls;
+        std::uint32_t highBytes;  // from 128 on
+        std::uint32_t textBytes;  // the text's, in either case
+    };
     template <TextBytesBy kBy>
     FieldChances ChancesBy(const UserRecord& record, int fieldPos) const;
     template <TextBytesBy kBy>
-    std::uint32_t TextBytesIn(const ByteBlock& block) const;
+    Glance GlanceAt(const std::uint8_t* bytes) const;
     template <TextBytesBy kBy>
     std::size_t RuledOutAtEndBy(std::span<const UserRecord> records, int fieldPos,
                                 FieldChances& next) const;
