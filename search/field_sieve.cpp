@@ -232,6 +232,13 @@ FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const
     if (textBytes < fewestForAny_[length]) {
         return {key, false, false, false};
     }
+#if defined(QUIVEX_TEXT_SSE2)
+    if constexpr (kBy == TextBytesBy::kSetLookUp) {
+        WideByteBlock upper(bytes);
+        upper.UpperCase();
+        return CloserLook(upper, length, anyByte, key);
+    }
+#endif
     return CloserLook(ByteBlock(bytes).UpperCased(), length, anyByte, key);
 }
 
@@ -251,8 +258,9 @@ bool FieldSieve::SomeWordHoldsEnough(std::uint32_t anyByte, std::uint32_t wordBy
 
 // Where the text's bytes are in the field: the text's first three side by side; the pairs that a
 // score needs past the shortest lengths; each word's pairs or short words.
-FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
-                                    std::uint32_t anyByte, bool key) const {
+template <typename Block>
+FieldChances FieldSieve::CloserLook(const Block& upper, std::size_t length, std::uint32_t anyByte,
+                                    bool key) const {
     const std::uint32_t inField = LowBits(length);
     const std::size_t textBytes = CountOnes(anyByte);
     const std::uint32_t wordBytes = upper.WordBytes() & inField;
@@ -265,8 +273,8 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
         return {key, false, false, false};
     }
     ByteBits at;
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        at[i] = upper.Holding(blocks_[i]) & inField;
+    for (std::size_t i = 0; i < distinct_.size(); ++i) {
+        at[i] = upper.Holding(static_cast<std::uint8_t>(distinct_[i])) & inField;
     }
     FieldChances chances;
     chances.key = key;

@@ -86,7 +86,8 @@ private:
     std::uint8_t IndexOf(char byte) const;
     std::vector<Pair> PairsOf(std::string_view text) const;
     WordNeeds NeedsOf(std::string_view word) const;
-    FieldChances CloserLook(const ByteBlock& upper, std::size_t length, std::uint32_t anyByte,
+    template <typename Block>
+    FieldChances CloserLook(const Block& upper, std::size_t length, std::uint32_t anyByte,
                             bool key) const;
     bool SomeWordHoldsEnough(std::uint32_t anyByte, std::uint32_t wordBytes) const;
     static std::uint32_t PairsAt(const ByteBits& at, std::span<const Pair> pairs);

@@ -89,12 +89,17 @@ TEST(WideByteBlock, FindsItsBytesAndTheSetsBelow128AsAPlainLoopDoes) {
     for (int round = 0; round < 500; ++round) {
         const Bytes bytes = RandomBlock(rng);
         const WideByteBlock block(bytes.data());
+        WideByteBlock upper = block;
+        upper.UpperCase();
+        const ByteBlock narrowUpper = ByteBlock(bytes.data()).UpperCased();
+        const Bytes upperBytes = PlainUpperCased(bytes);
         std::string setBytes;
         std::uint32_t expected = 0;
         std::uint32_t high = 0;
         for (int value = 0; value < 256; ++value) {
             const auto byte = static_cast<std::uint8_t>(value);
             ASSERT_EQ(block.Holding(byte), PlainHolding(bytes, byte)) << value;
+            ASSERT_EQ(upper.Holding(byte), PlainHolding(upperBytes, byte)) << value;
             high |= value >= 128 ? PlainHolding(bytes, byte) : 0;
             if (rng() % 16 == 0) {
                 setBytes += static_cast<char>(byte);
@@ -102,6 +107,7 @@ TEST(WideByteBlock, FindsItsBytesAndTheSetsBelow128AsAPlainLoopDoes) {
             }
         }
         ASSERT_EQ(block.HighBytes(), high);
+        ASSERT_EQ(upper.WordBytes(), narrowUpper.WordBytes());
         ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet(setBytes)), expected);
         ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet("")), 0u);
     }

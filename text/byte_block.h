@@ -110,8 +110,8 @@ inline ByteBlock::ByteSet::ByteSet(std::string_view bytes) {
     highNibbles_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.data()));
 }
 
-// The same 32 bytes in one register of AVX2, for the processors that have it: the first look at
-// every record of a search takes half the instructions. Only for what that look needs.
+// The same 32 bytes in one register of AVX2, for the processors that have it: the looks at every
+// record of a search take half the instructions. The comparisons are signed, as ByteBlock's.
 class WideByteBlock {
 public:
     [[gnu::target("avx2")]] explicit WideByteBlock(const std::uint8_t* bytes)
@@ -121,6 +121,15 @@ public:
         return Bits(_mm256_cmpeq_epi8(bytes_, _mm256_set1_epi8(static_cast<char>(byte))));
     }
     [[gnu::target("avx2")]] std::uint32_t HighBytes() const { return Bits(bytes_); }
+    // "a" to "z" upper-cased, in place: a block is never handed over in a register, which
+    // functions made without AVX would take otherwise.
+    [[gnu::target("avx2")]] void UpperCase() {
+        bytes_ = _mm256_xor_si256(bytes_,
+                                  _mm256_and_si256(Within('a', 'z'), _mm256_set1_epi8('a' - 'A')));
+    }
+    [[gnu::target("avx2")]] std::uint32_t WordBytes() const {
+        return Bits(_mm256_or_si256(Within('0', '9'), Within('A', 'Z')));
+    }
     // Bit i is set when byte i, below 128, is one of the set's; a byte from 128 on is never. The
     // set's row of each byte by its low nibble (0 for a byte from 128 on), and the byte's bit in
     // it by its high nibble.
@@ -137,6 +146,12 @@ public:
     }
 
 private:
+    // Bytes from `first` to `last` set to all ones.
+    [[gnu::target("avx2")]] __m256i Within(char first, char last) const {
+        return _mm256_and_si256(
+            _mm256_cmpgt_epi8(bytes_, _mm256_set1_epi8(static_cast<char>(first - 1))),
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(last + 1)), bytes_));
+    }
     // Bit i is the top bit of byte i.
     [[gnu::target("avx2")]] static std::uint32_t Bits(__m256i bytes) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
