@@ -135,20 +135,20 @@ bool SoundKeyEquals(std::string_view text, std::string_view key) {
 // The bytes lead from state to state with no branch on them, which the processor could not
 // foresee.
 SoundKeyStart::SoundKeyStart(std::string_view key)
-    : keyLength_(key.size()), kinds_(ByteKinds), pairKinds_(PairKinds().data()) {
+    : keyLength_(key.size()), pairKinds_(PairKinds().data()) {
     static_assert(kStates <= 256 && kRow == 16, "a state fits in a byte, a pair of kinds too");
+    std::array<std::uint8_t, kStates * kRow> afterByte{};
     for (std::size_t state = 0; state < kStates; ++state) {
         for (std::size_t kind = 0; kind < kByteKinds; ++kind) {
-            afterByte_[state * kRow + kind] =
-                static_cast<std::uint8_t>(NextState(state, kind, key));
+            afterByte[state * kRow + kind] = static_cast<std::uint8_t>(NextState(state, kind, key));
         }
     }
     for (std::size_t state = 0; state < kStates; ++state) {
         for (std::size_t first = 0; first < kByteKinds; ++first) {
-            const std::size_t between = afterByte_[state * kRow + first];
+            const std::size_t between = afterByte[state * kRow + first];
             for (std::size_t second = 0; second < kByteKinds; ++second) {
                 afterPair_[state * kPairRow + first * kRow + second] =
-                    afterByte_[between * kRow + second];
+                    afterByte[between * kRow + second];
             }
         }
     }

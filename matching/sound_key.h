@@ -38,24 +38,25 @@ public:
     // The same for the `length` bytes at `bytes`, of which kLeadingBytes can be read whatever the
     // length: a field in its record, as the search asks it of every one.
     bool RulesOutAt(const std::uint8_t* bytes, std::size_t length) const {
-        static_assert(kLeadingBytes == 5, "four bytes and one");
-        std::uint32_t firstFour = 0;
-        std::memcpy(&firstFour, bytes, sizeof firstFour);
+        std::uint64_t leading = 0;
+        static_assert(sizeof leading == kLeadingBytes, "the bytes looked at make one word");
+        std::memcpy(&leading, bytes, sizeof leading);
         if constexpr (std::endian::native == std::endian::big) {
-            firstFour = __builtin_bswap32(firstFour);
+            leading = __builtin_bswap64(leading);
         }
-        std::uint64_t leading = firstFour | std::uint64_t{bytes[4]} << 32;
         // A NUL in place of the bytes past the text's end writes nothing.
-        leading &= (std::uint64_t{1} << 8 * std::min(length, kLeadingBytes)) - 1;
+        leading &=
+            length < kLeadingBytes ? (std::uint64_t{1} << 8 * length) - 1 : ~std::uint64_t{0};
         std::size_t state = afterPair_[pairKinds_[leading & 0xFFFF]];
         state = afterPair_[state * kPairRow + pairKinds_[leading >> 16 & 0xFFFF]];
-        state = afterByte_[state * kRow + kinds_[leading >> 32 & 0xFF]];
+        state = afterPair_[state * kPairRow + pairKinds_[leading >> 32 & 0xFFFF]];
+        state = afterPair_[state * kPairRow + pairKinds_[leading >> 48]];
         // A text no longer than the bytes looked at has had its whole key seen.
         const bool wholeKeySeen = length <= kLeadingBytes;
         return state == kDiffers || (wholeKeySeen && state / kPreviousValues != keyLength_);
     }
 
-    static constexpr std::size_t kLeadingBytes = 5;  // the bytes of a text looked at
+    static constexpr std::size_t kLeadingBytes = 8;  // the bytes of a text looked at
 
 private:
     // A separator, the six letter codes, the six digits that stand for them.
@@ -66,9 +67,8 @@ private:
     // a digit the key does not have.
     static constexpr std::size_t kStates = (kLeadingBytes + 1) * kPreviousValues + 1;
     static constexpr std::size_t kDiffers = kStates - 1;
-    // A state's row in afterByte_, by the kind of byte; and in afterPair_, by the kinds of two
-    // bytes, the first in steps of kRow: powers of two past kByteKinds, so that a row costs no
-    // multiplication.
+    // A state's row by the kind of a byte, and by the kinds of two bytes, the first in steps of
+    // kRow: powers of two past kByteKinds, so that a row costs no multiplication.
     static constexpr std::size_t kRow = 16;
     static constexpr std::size_t kPairRow = kRow * kRow;
 
@@ -76,12 +76,10 @@ private:
     static std::size_t NextState(std::size_t state, std::size_t kind, std::string_view key);
 
     std::size_t keyLength_;
-    std::array<std::uint8_t, 256> kinds_;  // the kind of every byte
     // The kinds of two bytes side by side, the first byte lowest, as afterPair_ takes them.
     const std::uint8_t* pairKinds_;
-    // The state after a byte, and after two bytes at once: the first four bytes take two steps
-    // that each wait for the one before, not four.
-    std::array<std::uint8_t, kStates * kRow> afterByte_{};
+    // The state after two bytes at once: the eight bytes take four steps that each wait for the
+    // one before, not eight.
     std::array<std::uint8_t, kStates * kPairRow> afterPair_{};
 };
 

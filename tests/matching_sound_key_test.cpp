@@ -182,17 +182,18 @@ struct KeyStartCase {
     bool ruledOut;
 };
 
-TEST(SoundKeyStart, RulesOutByTheDigitsOfTheFirstFiveBytes) {
-    static_assert(SoundKeyStart::kLeadingBytes == 5, "the cases below look at five bytes");
+TEST(SoundKeyStart, RulesOutByTheDigitsOfTheFirstEightBytes) {
+    static_assert(SoundKeyStart::kLeadingBytes == 8, "the cases below look at eight bytes");
     const KeyStartCase cases[] = {
-        {"ROBERT", "6163", false},     // its own key
-        {"ROBERT", "5163", true},      // the first R's digit differs
-        {"ROBERT", "6263", true},      // the B's digit differs
-        {"ROBERT", "6153", true},      // the second R's digit differs
-        {"ROBERT", "6164", false},     // ROBER gives 616: the T is not looked at
-        {"ROBERT", "61", true},        // a key shorter than the digits already seen
-        {"HOWIE ROBERT", "1", false},  // no digit in the first five bytes
-        {"BOB", "11", false},          // a short text: its whole key, which is 11
+        {"ROBERTSON", "616325", false},  // its own key
+        {"ROBERTSON", "516325", true},   // the first R's digit differs
+        {"ROBERTSON", "626325", true},   // the B's digit differs
+        {"ROBERTSON", "616335", true},   // the S's digit differs
+        {"ROBERTSON", "616326", false},  // ROBERTSO gives 61632: the N is not looked at
+        {"ROBERTSON", "6163", true},     // a key shorter than the digits already seen
+        {"HOWIE HAYWARD", "1", false},   // no digit in the first eight bytes
+        {"ROBERT", "6164", true},        // a short text: its whole key, which is 6163
+        {"BOB", "11", false},            // a short text: its whole key, which is 11
         {"BOB", "1", true},
         {"BOB", "111", true},
         {"", "", false},
