@@ -6,8 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "tests/support/board_samples.h"
 #include "tests/support/folder_listing.h"
@@ -156,18 +154,7 @@ TEST_P(E2eTelnetFlood, TheInactivityTimeOutEndsTheCallAt180Seconds) {
 
 const auto kFloodName = [](const auto& info) { return std::string(info.param.name); };
 
-// Every kind but the offer: the door answers each offer, the answers queue ahead of the farewell,
-// and closing the socket with the caller's bytes unread resets the connection, losing them all.
-// That farewell is not yet sure to arrive.
-std::vector<FloodCase> KindsTheDoorDoesNotAnswer() {
-    std::vector<FloodCase> kinds = TelnetFloodKinds();
-    std::erase_if(kinds, [](const FloodCase& kind) {
-        return std::string_view(kind.name) == "WillTerminalType";
-    });
-    return kinds;
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, E2eTelnetFlood, ::testing::ValuesIn(KindsTheDoorDoesNotAnswer()),
+INSTANTIATE_TEST_SUITE_P(Kinds, E2eTelnetFlood, ::testing::ValuesIn(TelnetFloodKinds()),
                          kFloodName);
 
 }  // namespace
