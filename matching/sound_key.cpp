@@ -66,6 +66,22 @@ constexpr std::array<std::uint8_t, 256> MakeByteKinds() {
 
 constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
 
+// For every two bytes, the first the low byte of the index, the kind of the first in steps of 16
+// and that of the second.
+const std::array<std::uint8_t, 256 * 256>& PairKinds() {
+    static const auto kinds = [] {
+        std::array<std::uint8_t, 256 * 256> made{};
+        for (std::size_t second = 0; second < 256; ++second) {
+            for (std::size_t first = 0; first < 256; ++first) {
+                made[second * 256 + first] =
+                    static_cast<std::uint8_t>(ByteKinds[first] * 16 + ByteKinds[second]);
+            }
+        }
+        return made;
+    }();
+    return kinds;
+}
+
 }  // namespace
 
 void SoundKey(std::string_view text, std::span<char> keyBuffer, int16_t& count) {
@@ -118,11 +134,22 @@ bool SoundKeyEquals(std::string_view text, std::string_view key) {
 
 // The bytes lead from state to state with no branch on them, which the processor could not
 // foresee.
-SoundKeyStart::SoundKeyStart(std::string_view key) : keyLength_(key.size()), kinds_(ByteKinds) {
+SoundKeyStart::SoundKeyStart(std::string_view key)
+    : keyLength_(key.size()), kinds_(ByteKinds), pairKinds_(PairKinds().data()) {
+    static_assert(kStates <= 256 && kRow == 16, "a state fits in a byte, a pair of kinds too");
     for (std::size_t state = 0; state < kStates; ++state) {
         for (std::size_t kind = 0; kind < kByteKinds; ++kind) {
-            next_[state * kRow + kind] =
-                static_cast<std::uint16_t>(NextState(state, kind, key) * kRow);
+            afterByte_[state * kRow + kind] =
+                static_cast<std::uint8_t>(NextState(state, kind, key));
+        }
+    }
+    for (std::size_t state = 0; state < kStates; ++state) {
+        for (std::size_t first = 0; first < kByteKinds; ++first) {
+            const std::size_t between = afterByte_[state * kRow + first];
+            for (std::size_t second = 0; second < kByteKinds; ++second) {
+                afterPair_[state * kPairRow + first * kRow + second] =
+                    afterByte_[between * kRow + second];
+            }
         }
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -28,17 +31,27 @@ public:
     // True when the digits that the first bytes of `text` code to show that SoundKey's key of it
     // is not the key given; false proves nothing.
     bool RulesOut(std::string_view text) const {
-        std::size_t row = 0;
-#pragma GCC unroll 5
-        for (std::size_t i = 0; i < kLeadingBytes; ++i) {
-            // A NUL in place of the bytes past the text's end writes nothing.
-            const unsigned char value = i < text.size() ? static_cast<unsigned char>(text[i])
-                                                        : static_cast<unsigned char>(0);
-            row = next_[row + kinds_[value]];
+        std::array<std::uint8_t, kLeadingBytes> leading{};
+        std::copy_n(text.begin(), std::min(text.size(), kLeadingBytes), leading.begin());
+        return RulesOutAt(leading.data(), text.size());
+    }
+    // The same for the `length` bytes at `bytes`, of which kLeadingBytes can be read whatever the
+    // length: a field in its record, as the search asks it of every one.
+    bool RulesOutAt(const std::uint8_t* bytes, std::size_t length) const {
+        static_assert(kLeadingBytes == 5, "four bytes and one");
+        std::uint32_t firstFour = 0;
+        std::memcpy(&firstFour, bytes, sizeof firstFour);
+        if constexpr (std::endian::native == std::endian::big) {
+            firstFour = __builtin_bswap32(firstFour);
         }
-        const std::size_t state = row / kRow;
+        std::uint64_t leading = firstFour | std::uint64_t{bytes[4]} << 32;
+        // A NUL in place of the bytes past the text's end writes nothing.
+        leading &= (std::uint64_t{1} << 8 * std::min(length, kLeadingBytes)) - 1;
+        std::size_t state = afterPair_[pairKinds_[leading & 0xFFFF]];
+        state = afterPair_[state * kPairRow + pairKinds_[leading >> 16 & 0xFFFF]];
+        state = afterByte_[state * kRow + kinds_[leading >> 32 & 0xFF]];
         // A text no longer than the bytes looked at has had its whole key seen.
-        const bool wholeKeySeen = text.size() <= kLeadingBytes;
+        const bool wholeKeySeen = length <= kLeadingBytes;
         return state == kDiffers || (wholeKeySeen && state / kPreviousValues != keyLength_);
     }
 
@@ -53,16 +66,23 @@ private:
     // a digit the key does not have.
     static constexpr std::size_t kStates = (kLeadingBytes + 1) * kPreviousValues + 1;
     static constexpr std::size_t kDiffers = kStates - 1;
-    // A state's row in next_: a power of two past kByteKinds, so that each entry can hold the
-    // next state's row itself and a byte costs no multiplication.
+    // A state's row in afterByte_, by the kind of byte; and in afterPair_, by the kinds of two
+    // bytes, the first in steps of kRow: powers of two past kByteKinds, so that a row costs no
+    // multiplication.
     static constexpr std::size_t kRow = 16;
+    static constexpr std::size_t kPairRow = kRow * kRow;
 
     static std::size_t StateOf(std::size_t written, std::size_t previous);
     static std::size_t NextState(std::size_t state, std::size_t kind, std::string_view key);
 
     std::size_t keyLength_;
-    std::array<std::uint8_t, 256> kinds_;               // the kind of every byte
-    std::array<std::uint16_t, kStates * kRow> next_{};  // the state's row after a byte of a kind
+    std::array<std::uint8_t, 256> kinds_;  // the kind of every byte
+    // The kinds of two bytes side by side, the first byte lowest, as afterPair_ takes them.
+    const std::uint8_t* pairKinds_;
+    // The state after a byte, and after two bytes at once: the first four bytes take two steps
+    // that each wait for the one before, not four.
+    std::array<std::uint8_t, kStates * kRow> afterByte_{};
+    std::array<std::uint8_t, kStates * kPairRow> afterPair_{};
 };
 
 }  // namespace quivex

@@ -38,6 +38,19 @@ std::size_t SharedToScore(std::size_t length1, std::size_t length2) {
     return shared;
 }
 
+#if defined(QUIVEX_TEXT_SSE2)
+// The text's bytes followed by its letters in lower case.
+std::string InBothCases(std::string_view upper) {
+    std::string both(upper);
+    for (const char byte : upper) {
+        if (byte >= 'A' && byte <= 'Z') {
+            both += static_cast<char>(byte - 'A' + 'a');
+        }
+    }
+    return both;
+}
+#endif
+
 // Whether that many runs of one byte can lie apart in two texts of these lengths, each run
 // apart from the next in one text at least.
 bool RunsFitApart(std::size_t runs, std::size_t length1, std::size_t length2) {
@@ -53,7 +66,7 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
       textLength_(foldedText.size())
 #if defined(QUIVEX_TEXT_SSE2)
       ,
-      textSet_(foldedText)
+      textSet_(InBothCases(foldedText))
 #endif
 {
     for (const char byte : foldedText) {
@@ -196,29 +209,37 @@ FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const
         return {};
     }
     const std::uint8_t* bytes = record.bytes.data() + start;
-    const ByteBlock block(bytes);
-    const std::uint32_t nuls = block.Holding(0);
-    if (nuls == 0) {
+    const Glance glance = GlanceAt<kBy>(bytes);
+    if (glance.nuls == 0) {
         return {};
     }
-    const auto length = static_cast<std::size_t>(std::countr_zero(nuls));
+    const auto length = static_cast<std::size_t>(std::countr_zero(glance.nuls));
     const std::uint32_t inField = LowBits(length);
-    if ((block.HighBytes() & inField) != 0) {
+    if ((glance.highBytes & inField) != 0) {
         return {};
     }
-    const ByteBlock upper = block.UpperCased();
-    const std::uint32_t anyByte = TextBytesIn<kBy>(upper) & inField;
-    const std::size_t textBytes = CountOnes(anyByte);
+    const std::uint32_t anyByte = glance.textBytes & inField;
+    // The processors that look the bytes up in one step also count bits in one instruction.
+    const std::size_t textBytes = kBy == TextBytesBy::kSetLookUp
+                                      ? static_cast<std::size_t>(std::popcount(anyByte))
+                                      : CountOnes(anyByte);
     // The key start rules out most fields at a glance; the few it leaves have their key compared
     // here, digit by digit, as their bytes fold only by case.
-    const std::string_view text(reinterpret_cast<const char*>(bytes), length);
-    const bool key = !keyStart_.RulesOut(text) && SoundKeyEquals(text, key_);
+    const bool key = !keyStart_.RulesOutAt(bytes, length) &&
+                     SoundKeyEquals({reinterpret_cast<const char*>(bytes), length}, key_);
     // Most fields hold too few of the text's bytes to hold the text, score enough or have words
     // like its words, and need no look at where the bytes are.
     if (textBytes < fewestForAny_[length]) {
         return {key, false, false, false};
     }
-    return CloserLook(upper, length, anyByte, key);
+#if defined(QUIVEX_TEXT_SSE2)
+    if constexpr (kBy == TextBytesBy::kSetLookUp) {
+        WideByteBlock upper(bytes);
+        upper.UpperCase();
+        return CloserLook(upper, length, anyByte, key);
+    }
+#endif
+    return CloserLook(ByteBlock(bytes).UpperCased(), length, anyByte, key);
 }
 
 // Whether a word of the field holds enough of the text's bytes to be like one of its words.
@@ -237,8 +258,9 @@ bool FieldSieve::SomeWordHoldsEnough(std::uint32_t anyByte, std::uint32_t wordBy
 
 // Where the text's bytes are in the field: the text's first three side by side; the pairs that a
 // score needs past the shortest lengths; each word's pairs or short words.
-FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
-                                    std::uint32_t anyByte, bool key) const {
+template <typename Block>
+FieldChances FieldSieve::CloserLook(const Block& upper, std::size_t length, std::uint32_t anyByte,
+                                    bool key) const {
     const std::uint32_t inField = LowBits(length);
     const std::size_t textBytes = CountOnes(anyByte);
     const std::uint32_t wordBytes = upper.WordBytes() & inField;
@@ -251,8 +273,8 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
         return {key, false, false, false};
     }
     ByteBits at;
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        at[i] = upper.Holding(blocks_[i]) & inField;
+    for (std::size_t i = 0; i < distinct_.size(); ++i) {
+        at[i] = upper.Holding(static_cast<std::uint8_t>(distinct_[i])) & inField;
     }
     FieldChances chances;
     chances.key = key;
@@ -267,14 +289,17 @@ FieldChances FieldSieve::CloserLook(const ByteBlock& upper, std::size_t length,
     return chances;
 }
 
+// The set holds the text's letters in both cases, so that most fields are never upper-cased.
 template <FieldSieve::TextBytesBy kBy>
-std::uint32_t FieldSieve::TextBytesIn(const ByteBlock& upper) const {
+FieldSieve::Glance FieldSieve::GlanceAt(const std::uint8_t* bytes) const {
 #if defined(QUIVEX_TEXT_SSE2)
     if constexpr (kBy == TextBytesBy::kSetLookUp) {
-        return upper.HoldingAnyOf(textSet_);
+        const WideByteBlock block(bytes);
+        return {block.Holding(0), block.HighBytes(), block.HoldingAnyOf(textSet_)};
     }
 #endif
-    return upper.HoldingAnyOf(blocks_);
+    const ByteBlock block(bytes);
+    return {block.Holding(0), block.HighBytes(), block.UpperCased().HoldingAnyOf(blocks_)};
 }
 
 // One loop over the records, most of which a text search passes over here and no further; it
@@ -295,8 +320,8 @@ template <FieldSieve::TextBytesBy kBy>
 }
 
 // On x86-64 the loop is also made for the processors of the last ten years, which count bits in
-// one instruction and look the text's bytes up in one step; the one a processor can run is
-// chosen at its first search.
+// one instruction, hold 32 bytes in one register and look the text's bytes up in one step; the
+// one a processor can run is chosen at its first search.
 #if defined(__x86_64__) && defined(QUIVEX_TEXT_SSE2)
 [[gnu::flatten, gnu::target("avx2,bmi,bmi2,popcnt")]] std::size_t FieldSieve::RuledOutAtEndOnRecent(
     std::span<const UserRecord> records, int fieldPos, FieldChances& next) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,8 +21,10 @@ struct FieldChances {
     bool containment = true;  // the query's text inside the field
     bool score = true;        // a score of kMatchingScore or more
     bool words = true;        // every word of the query like a word of the field
-    bool Any() const { return key || containment || score || words; }
+    // One test of the four at once, as the sieve asks it of every record: each is a byte, 0 or 1.
+    bool Any() const { return std::bit_cast<std::uint32_t>(*this) != 0; }
 };
+static_assert(sizeof(FieldChances) == sizeof(std::uint32_t));
 
 // What a field must be like to pass each test, looked for in the field's first 32 bytes at
 // once: most records can pass none of them and need no folding, key, search or score of their
@@ -63,12 +66,18 @@ private:
     using ByteBits = std::array<std::uint32_t, 256>;
 
     // How a block finds where the text's bytes are: compared with each of them, or looked up
-    // in the set of them at once, which takes SSSE3.
+    // in the set of them at once, which takes AVX2.
     enum class TextBytesBy { kComparing, kSetLookUp };
+    // What the first look at a field's block sees, a bit a byte.
+    struct Glance {
+        std::uint32_t nuls;
+        std::uint32_t highBytes;  // from 128 on
+        std::uint32_t textBytes;  // the text's, in either case
+    };
     template <TextBytesBy kBy>
     FieldChances ChancesBy(const UserRecord& record, int fieldPos) const;
     template <TextBytesBy kBy>
-    std::uint32_t TextBytesIn(const ByteBlock& upper) const;
+    Glance GlanceAt(const std::uint8_t* bytes) const;
     template <TextBytesBy kBy>
     std::size_t RuledOutAtEndBy(std::span<const UserRecord> records, int fieldPos,
                                 FieldChances& next) const;
@@ -77,7 +86,8 @@ private:
     std::uint8_t IndexOf(char byte) const;
     std::vector<Pair> PairsOf(std::string_view text) const;
     WordNeeds NeedsOf(std::string_view word) const;
-    FieldChances CloserLook(const ByteBlock& upper, std::size_t length, std::uint32_t anyByte,
+    template <typename Block>
+    FieldChances CloserLook(const Block& upper, std::size_t length, std::uint32_t anyByte,
                             bool key) const;
     bool SomeWordHoldsEnough(std::uint32_t anyByte, std::uint32_t wordBytes) const;
     static std::uint32_t PairsAt(const ByteBits& at, std::span<const Pair> pairs);
@@ -89,7 +99,7 @@ private:
     std::string distinct_;           // the text's bytes, each once
     std::vector<ByteBlock> blocks_;  // a block of each of them
 #if defined(QUIVEX_TEXT_SSE2)
-    ByteBlock::ByteSet textSet_;  // and the set of them
+    ByteBlock::ByteSet textSet_;  // and the set of them, letters in both cases
 #endif
     std::array<std::uint8_t, 3> textStart_{};  // the text's first three bytes, when it has them
     std::vector<Pair> textPairs_;

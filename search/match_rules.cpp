@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "matching/match_score.h"
+#include "matching/score_ceiling.h"
 #include "text/matching_fold.h"
 
 namespace quivex {
@@ -37,7 +38,10 @@ bool WordLike(std::string_view queryWord, std::string_view fieldWord) {
     if (fieldWord.starts_with(queryWord)) {
         return true;
     }
-    if (LengthsRuleOutScore(queryWord.size(), fieldWord.size())) {
+    // The lengths, and then the bytes the words share regardless of order, rule out most
+    // scores at less cost than the score.
+    if (LengthsRuleOutScore(queryWord.size(), fieldWord.size()) ||
+        !ScoreCeiling(queryWord).CanReach(fieldWord, kMatchingScore)) {
         return false;
     }
     std::int16_t score = 0;

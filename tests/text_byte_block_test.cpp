@@ -79,24 +79,35 @@ TEST(ByteBlock, FindsEveryByteAsAPlainLoopDoes) {
 }
 
 #if defined(QUIVEX_TEXT_SSE2)
-// The set finds what the comparisons with each of its bytes find, but for bytes from 128 on.
-TEST(ByteBlock, SetFindsItsBytesBelow128AsAPlainLoopDoes) {
-    if (!__builtin_cpu_supports("ssse3")) {
-        GTEST_SKIP() << "the set look-up takes SSSE3";
+// The wide block finds what the narrow one finds; its set what the comparisons with each of the
+// set's bytes find, but for bytes from 128 on.
+TEST(WideByteBlock, FindsItsBytesAndTheSetsBelow128AsAPlainLoopDoes) {
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "the wide block takes AVX2";
     }
     std::mt19937 rng(27182);
     for (int round = 0; round < 500; ++round) {
         const Bytes bytes = RandomBlock(rng);
-        const ByteBlock block(bytes.data());
+        const WideByteBlock block(bytes.data());
+        WideByteBlock upper = block;
+        upper.UpperCase();
+        const ByteBlock narrowUpper = ByteBlock(bytes.data()).UpperCased();
+        const Bytes upperBytes = PlainUpperCased(bytes);
         std::string setBytes;
         std::uint32_t expected = 0;
+        std::uint32_t high = 0;
         for (int value = 0; value < 256; ++value) {
             const auto byte = static_cast<std::uint8_t>(value);
+            ASSERT_EQ(block.Holding(byte), PlainHolding(bytes, byte)) << value;
+            ASSERT_EQ(upper.Holding(byte), PlainHolding(upperBytes, byte)) << value;
+            high |= value >= 128 ? PlainHolding(bytes, byte) : 0;
             if (rng() % 16 == 0) {
                 setBytes += static_cast<char>(byte);
                 expected |= byte < 128 ? PlainHolding(bytes, byte) : 0;
             }
         }
+        ASSERT_EQ(block.HighBytes(), high);
+        ASSERT_EQ(upper.WordBytes(), narrowUpper.WordBytes());
         ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet(setBytes)), expected);
         ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet("")), 0u);
     }
@@ -112,6 +123,11 @@ TEST(ByteBlock, ReadsItsThirtyTwoBytesAndNoMore) {
     EXPECT_EQ(block.Holding('x'), std::uint32_t{1} << 31);
     EXPECT_EQ(block.UpperCased().Holding('X'), std::uint32_t{1} << 31);
     EXPECT_EQ(block.UpperCased().Holding('A'), (std::uint32_t{1} << 31) - 1);
+#if defined(QUIVEX_TEXT_SSE2)
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(WideByteBlock(bytes.data()).Holding('x'), std::uint32_t{1} << 31);
+    }
+#endif
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 // QUIVEX_NO_SIMD builds the portable form, so that it can be tested where SSE2 exists.
 #if defined(__SSE2__) && !defined(QUIVEX_NO_SIMD)
 #define QUIVEX_TEXT_SSE2 1
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quivex {
@@ -35,18 +34,15 @@ public:
     // Bit i is set when byte i is one of the bytes the blocks are filled with.
     std::uint32_t HoldingAnyOf(std::span<const ByteBlock> filled) const;
 #if defined(QUIVEX_TEXT_SSE2)
-    // Bytes below 128 as a set that a block looks up in one step whatever their number: for
-    // processors with SSSE3, where HoldingAnyOf's comparisons, one a byte of the set, cost more.
+    // Bytes below 128 as a set that WideByteBlock looks up in one step whatever their number.
     class ByteSet {
     public:
         explicit ByteSet(std::string_view bytes);
 
     private:
-        friend class ByteBlock;
+        friend class WideByteBlock;
         __m128i highNibbles_;  // by a byte's low nibble, a bit for each high nibble of the set
     };
-    // Bit i is set when byte i, below 128, is one of the set's; a byte from 128 on is never.
-    [[gnu::target("ssse3")]] std::uint32_t HoldingAnyOf(const ByteSet& set) const;
 #endif
     // Bit i is set when byte i is 128 or more.
     std::uint32_t HighBytes() const;
@@ -56,8 +52,6 @@ public:
 private:
 #if defined(QUIVEX_TEXT_SSE2)
     ByteBlock(__m128i low, __m128i high) : low_(low), high_(high) {}
-    // Bit i is set when byte i of the half is not in the set.
-    [[gnu::target("ssse3")]] static std::uint32_t NotInSet(__m128i half, const ByteSet& set);
 
     __m128i low_;
     __m128i high_;
@@ -116,21 +110,55 @@ inline ByteBlock::ByteSet::ByteSet(std::string_view bytes) {
     highNibbles_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.data()));
 }
 
-// The set's row of each byte by its low nibble (0 for a byte from 128 on), and the byte's bit in
-// it by its high nibble.
-[[gnu::target("ssse3")]] inline std::uint32_t ByteBlock::HoldingAnyOf(const ByteSet& set) const {
-    return ~(NotInSet(low_, set) | NotInSet(high_, set) << kSize / 2);
-}
+// The same 32 bytes in one register of AVX2, for the processors that have it: the looks at every
+// record of a search take half the instructions. The comparisons are signed, as ByteBlock's.
+class WideByteBlock {
+public:
+    [[gnu::target("avx2")]] explicit WideByteBlock(const std::uint8_t* bytes)
+        : bytes_(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))) {}
+    // As ByteBlock's.
+    [[gnu::target("avx2")]] std::uint32_t Holding(std::uint8_t byte) const {
+        return Bits(_mm256_cmpeq_epi8(bytes_, _mm256_set1_epi8(static_cast<char>(byte))));
+    }
+    [[gnu::target("avx2")]] std::uint32_t HighBytes() const { return Bits(bytes_); }
+    // "a" to "z" upper-cased, in place: a block is never handed over in a register, which
+    // functions made without AVX would take otherwise.
+    [[gnu::target("avx2")]] void UpperCase() {
+        bytes_ = _mm256_xor_si256(bytes_,
+                                  _mm256_and_si256(Within('a', 'z'), _mm256_set1_epi8('a' - 'A')));
+    }
+    [[gnu::target("avx2")]] std::uint32_t WordBytes() const {
+        return Bits(_mm256_or_si256(Within('0', '9'), Within('A', 'Z')));
+    }
+    // Bit i is set when byte i, below 128, is one of the set's; a byte from 128 on is never. The
+    // set's row of each byte by its low nibble (0 for a byte from 128 on), and the byte's bit in
+    // it by its high nibble.
+    [[gnu::target("avx2")]] std::uint32_t HoldingAnyOf(const ByteBlock::ByteSet& set) const {
+        const __m256i rows = _mm256_broadcastsi128_si256(set.highNibbles_);
+        const __m256i bitOfHighNibble =
+            _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                             1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m256i highNibbles =
+            _mm256_and_si256(_mm256_srli_epi16(bytes_, 4), _mm256_set1_epi8(15));
+        const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(rows, bytes_),
+                                              _mm256_shuffle_epi8(bitOfHighNibble, highNibbles));
+        return ~Bits(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256()));
+    }
 
-[[gnu::target("ssse3")]] inline std::uint32_t ByteBlock::NotInSet(__m128i half,
-                                                                  const ByteSet& set) {
-    const __m128i bitOfHighNibble =
-        _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i highNibbles = _mm_and_si128(_mm_srli_epi16(half, 4), _mm_set1_epi8(15));
-    const __m128i bits = _mm_and_si128(_mm_shuffle_epi8(set.highNibbles_, half),
-                                       _mm_shuffle_epi8(bitOfHighNibble, highNibbles));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())));
-}
+private:
+    // Bytes from `first` to `last` set to all ones.
+    [[gnu::target("avx2")]] __m256i Within(char first, char last) const {
+        return _mm256_and_si256(
+            _mm256_cmpgt_epi8(bytes_, _mm256_set1_epi8(static_cast<char>(first - 1))),
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(last + 1)), bytes_));
+    }
+    // Bit i is the top bit of byte i.
+    [[gnu::target("avx2")]] static std::uint32_t Bits(__m256i bytes) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+    }
+
+    __m256i bytes_;
+};
 
 inline std::uint32_t ByteBlock::HighBytes() const {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low_)) |
