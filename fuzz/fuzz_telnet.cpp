@@ -1,11 +1,14 @@
 // The telnet filter over any bytes from the caller and any text from the door. What the caller
 // sends reaches the door as the text a plain reading of the protocol gives, the same whether it
-// comes whole or in pieces, and the filter answers with nothing but negotiation; the door's text,
-// sent and read back by another filter, is the text again with each CR LF read as Enter.
+// comes whole or in pieces, and the filter answers with nothing but negotiation, each option a
+// bounded number of times; the door's text, sent and read back by another filter, is the text
+// again with each CR LF read as Enter.
 //
 // Input: a byte n, then n bytes that give the lengths of the first n pieces (the rest is the
 // last piece), then the bytes themselves.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -151,6 +154,15 @@ bool OnlyNegotiation(std::string_view answers) {
     return true;
 }
 
+// The most answers any one option drew.
+int MostAnswersOfAnOption(std::string_view answers) {
+    std::array<int, 256> perOption{};
+    for (std::size_t at = 2; at < answers.size(); at += 3) {
+        ++perOption[static_cast<unsigned char>(answers[at])];
+    }
+    return *std::max_element(perOption.begin(), perOption.end());
+}
+
 void CheckReceive(const Input& input) {
     const Received whole = ReceiveInPieces({input.bytes});
     const Received pieces = ReceiveInPieces(input.pieces);
@@ -161,6 +173,8 @@ void CheckReceive(const Input& input) {
     // A flood of negotiation is answered at most byte for byte: the door's answers never
     // outgrow what the caller sent.
     Require(whole.answers.size() <= input.bytes.size());
+    // Nor do they grow without end: each option is answered a bounded number of times.
+    Require(MostAnswersOfAnOption(whole.answers) <= TelnetFilter::kNegotiationsPerOption);
 }
 
 // What the door's text reads as at the caller's end: each CR LF as one CR, the rest as it is.

@@ -21,6 +21,13 @@ void InstallSignalHandling() {
     action.sa_flags = 0;  // no SA_RESTART: a wait in progress returns and sees the flag
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A board that starts the door from a thread that keeps them blocked passes them on blocked:
+    // taken now, with the handlers in place, so that even one sent before the door ran is seen.
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, SIGHUP);
+    sigaddset(&taken, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &taken, nullptr);
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

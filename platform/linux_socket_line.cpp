@@ -1,6 +1,8 @@
 #include "platform/linux_socket_line.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -21,8 +23,11 @@ using std::chrono::steady_clock;
 constexpr std::size_t kHeldLimit = 64 * 1024;
 // A send that is held waits this long at most for room, so that the door's guards still run.
 constexpr milliseconds kSendWait{kLineWaitMs};
-// At the close, held bytes (a farewell) are sent to a caller who reads again within this time.
+// At the close, held bytes (a farewell) are sent, and awaited at the caller's end, this long at
+// most.
 constexpr milliseconds kDrainLimit{1000};
+// No event tells that the caller's end has what was sent: the close looks this often.
+constexpr int kDeliveryLookMs = 5;
 
 constexpr int kSendFlags = MSG_DONTWAIT | MSG_NOSIGNAL;
 
@@ -37,7 +42,9 @@ public:
 
     void Close() override {
         if (!Closed()) {
-            SendFor(kDrainLimit);
+            const auto deadline = steady_clock::now() + kDrainLimit;
+            SendUntil(deadline);
+            AwaitDelivery(deadline);
             MarkClosed();
         }
     }
@@ -48,7 +55,7 @@ private:
             return false;
         }
         if (Hold(wire)) {
-            SendFor(kSendWait);
+            SendUntil(steady_clock::now() + kSendWait);
         } else {
             SendWhatFits();
         }
@@ -96,9 +103,9 @@ private:
         return true;
     }
 
-    // Sends the held bytes, waiting up to limit for room; a caller found gone ends the wait.
-    void SendFor(milliseconds limit) {
-        const auto deadline = steady_clock::now() + limit;
+    // Sends the held bytes, waiting until deadline at most for room; a caller found gone ends the
+    // wait.
+    void SendUntil(steady_clock::time_point deadline) {
         while (!SendWhatFits() && !CarrierLost()) {
             const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
             if (left.count() <= 0) {
@@ -106,6 +113,20 @@ private:
             }
             WaitFor(fd_, POLLOUT, static_cast<int>(left.count()));
         }
+    }
+
+    // Waits until the caller's end has all that was sent (acknowledged over TCP, read over a
+    // local socket): the door's end may go with the caller's bytes unread, and over TCP that
+    // resets the connection, which throws away what the caller's end has not acknowledged.
+    void AwaitDelivery(steady_clock::time_point deadline) {
+        while (Undelivered() && !CarrierLost() && steady_clock::now() < deadline) {
+            Sleep(kDeliveryLookMs);
+        }
+    }
+
+    bool Undelivered() const {
+        int bytes = 0;
+        return ioctl(fd_, SIOCOUTQ, &bytes) == 0 && bytes > 0;
     }
 
     // Held bytes go out as room comes, while the door waits for the caller.

@@ -2,6 +2,7 @@
 
 #include <libtelnet.h>
 
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -24,16 +25,19 @@ struct FreeTelnet {
     void operator()(telnet_t* telnet) const { telnet_free(telnet); }
 };
 
-// The caller's subnegotiations (IAC SB ... IAC SE) are taken out before the library sees the
-// stream: the door takes no option that has one, and the library lets some through as text (the
-// rest of one longer than its buffer; what follows one it cannot parse when a command cuts it
-// short) and starts inflating all that follows a COMPRESS2 one. Text, commands and negotiation
-// pass as they came, for the library to read.
-class SubnegotiationStrip {
+// What of the caller's commands the library sees. The caller's subnegotiations (IAC SB ... IAC
+// SE) are taken out: the door takes no option that has one, and the library lets some through as
+// text (the rest of one longer than its buffer; what follows one it cannot parse when a command
+// cuts it short) and starts inflating all that follows a COMPRESS2 one. A negotiation that repeats
+// the caller's last one of its option asks for nothing new and is taken out too, and each option
+// is negotiated a bounded number of times: the library answers each negotiation it sees, so a
+// flood of offers would otherwise queue answers without end ahead of the door's own text. Text
+// and every other command pass as they came.
+class CommandSieve {
 public:
-    // The bytes less their subnegotiations, valid until the next call; a command or a
+    // The bytes less what is taken out, valid until the next call; a command or a
     // subnegotiation split between calls is taken up where it ended.
-    const std::string& Strip(std::string_view fromCaller) {
+    const std::string& Sift(std::string_view fromCaller) {
         passed_.clear();
         for (const char c : fromCaller) {
             Take(static_cast<unsigned char>(c));
@@ -43,6 +47,12 @@ public:
 
 private:
     enum class State { kText, kCommand, kOption, kSubOption, kSub, kSubCommand };
+
+    // The caller's negotiations of one option so far.
+    struct Negotiated {
+        unsigned char last = 0;  // its last verb, WILL to DONT; 0 before the first
+        int count = 0;
+    };
 
     void Take(unsigned char byte) {
         switch (state_) {
@@ -57,7 +67,7 @@ private:
                 TakeCommand(byte);
                 return;
             case State::kOption:
-                Pass(byte);
+                TakeNegotiation(byte);
                 state_ = State::kText;
                 return;
             case State::kSubOption:
@@ -79,20 +89,37 @@ private:
         }
     }
 
-    // The byte after an IAC: a subnegotiation begins, or the command goes on.
+    // The byte after an IAC: a subnegotiation or a negotiation begins, or the command goes on.
     void TakeCommand(unsigned char byte) {
         if (byte == TELNET_SB) {
             state_ = State::kSubOption;
+        } else if (byte >= TELNET_WILL && byte <= TELNET_DONT) {
+            verb_ = byte;  // held until its option shows whether it passes
+            state_ = State::kOption;
+        } else {
+            Pass(TELNET_IAC);
+            Pass(byte);
+            state_ = State::kText;
+        }
+    }
+
+    void TakeNegotiation(unsigned char option) {
+        Negotiated& negotiated = negotiated_[option];
+        if (negotiated.last == verb_ || negotiated.count == TelnetFilter::kNegotiationsPerOption) {
             return;
         }
+        negotiated.last = verb_;
+        ++negotiated.count;
         Pass(TELNET_IAC);
-        Pass(byte);
-        state_ = byte >= TELNET_WILL && byte <= TELNET_DONT ? State::kOption : State::kText;
+        Pass(verb_);
+        Pass(option);
     }
 
     void Pass(unsigned char byte) { passed_ += static_cast<char>(byte); }
 
     State state_ = State::kText;
+    unsigned char verb_ = 0;  // of the negotiation whose option comes next
+    std::array<Negotiated, 256> negotiated_{};
     std::string passed_;
 };
 
@@ -100,7 +127,7 @@ private:
 
 struct TelnetFilter::State {
     std::unique_ptr<telnet_t, FreeTelnet> telnet;
-    SubnegotiationStrip strip;
+    CommandSieve sieve;
     std::string* text = nullptr;
     std::string* toCaller = nullptr;
     bool afterCr = false;  // the caller's last text byte was a CR
@@ -155,7 +182,7 @@ void TelnetFilter::Open(std::string& toCaller) {
 
 void TelnetFilter::Receive(std::string_view fromCaller, std::string& text, std::string& toCaller) {
     state_->Route(&text, &toCaller);
-    const std::string& passed = state_->strip.Strip(fromCaller);
+    const std::string& passed = state_->sieve.Sift(fromCaller);
     telnet_recv(state_->telnet.get(), passed.data(), passed.size());
     state_->Route(nullptr, nullptr);
 }

@@ -12,6 +12,11 @@ namespace quivex::platform {
 // way are taken; every other is refused.
 class TelnetFilter {
 public:
+    // The caller's negotiation of one option is answered at most this often in a call, and never
+    // when it repeats the caller's last one of that option, so that no flood of negotiation (an
+    // offer over and over, or an offer and its withdrawal in turn) draws answers without end.
+    static constexpr int kNegotiationsPerOption = 8;
+
     TelnetFilter();
     ~TelnetFilter();
     TelnetFilter(const TelnetFilter&) = delete;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tests/support/board_samples.h"
 #include "tests/support/folder_listing.h"
@@ -16,8 +16,9 @@
 #include "tests/support/telnet_wire.h"
 
 // A caller on a telnet socket who floods the door with commands and never types a byte of text:
-// the time limit and the inactivity time-out still end the call on time. The door runs on a
-// clock sped up by libfaketime, so a minute of the caller's time passes in seconds.
+// SIGTERM, the time limit and the inactivity time-out still end the call on time, and the
+// guards' farewell reaches the caller. The door runs on a clock sped up by libfaketime, so a
+// minute of the caller's time passes in seconds.
 
 namespace quivex::testing {
 namespace {
@@ -48,68 +49,100 @@ std::string SanitizerOptions() {
     return std::string(inherited ? inherited : "") + ":verify_asan_link_order=0";
 }
 
+// The door under WWIV's DOOR32.SYS on a TCP socket, telnet on, its clock running `rate` times
+// as fast, and the caller's end of the socket.
+class FloodedDoor {
+public:
+    FloodedDoor(const fs::path& library, const std::string& secondsLeft, int rate) {
+        SocketEnds ends = ConnectSockets(SocketKind::kLoopbackTcp);
+        OwnedFd doorEnd(ends.door);
+        caller_ = OwnedFd(ends.caller);
+        board_.WriteConfig({board_.Folder().string(), board_.Folder().string(), "10"});
+        SampleLines drop =
+            WithLine(LinesOf(BoardSample("wwiv/door32.sys")), 2, std::to_string(doorEnd.Get()));
+        board_.WriteFile("door32.sys", TextOf(WithLine(drop, 9, secondsLeft)));
+        board_.WriteUsers({{"JOHN SMITH", "JOHNNY", "LAKESIDE", "02-03-26", 30}});
+        door_ = std::make_unique<PtySession>(
+            PtySession::Launch{.folder = board_.Folder(),
+                               .environment = {{"LD_PRELOAD", library.string()},
+                                               {"FAKETIME", "+0 x" + std::to_string(rate)},
+                                               {"FAKETIME_NO_CACHE", "1"},
+                                               {"ASAN_OPTIONS", SanitizerOptions()},
+                                               {"QUIVEX_TELNET", "on"},
+                                               {"QUIVEX_LOG", LogPath().string()}},
+                               .standardInput = "/dev/null",
+                               .standardOutput = "/dev/null",
+                               .standardError = "/dev/null",
+                               .handedOver = {doorEnd.Get()}});
+    }
+
+    int Caller() const { return caller_.Get(); }
+    PtySession& Door() { return *door_; }
+
+    // Reads what the door sends until its text holds `text`; false when the stream ends or the
+    // deadline passes first.
+    bool ReadUntil(std::string_view text, Clock::time_point deadline) {
+        for (bool open = true;; open = ReadAvailable(caller_.Get(), kPollStepMs, wire_)) {
+            if (Text().find(text) != std::string::npos) {
+                return true;
+            }
+            if (!open || Clock::now() >= deadline) {
+                return false;
+            }
+        }
+    }
+    // Takes in the rest of what the door sends, until its end of the socket goes.
+    void ReadToTheEnd() {
+        while (ReadAvailable(caller_.Get(), kPollStepMs, wire_)) {
+        }
+    }
+    // What the caller was sent, telnet taken out.
+    std::string Text() const { return TelnetDecoded(wire_).text; }
+    // The door's log of the call.
+    std::string Log() const { return ReadWhole(LogPath()).value_or(""); }
+
+private:
+    fs::path LogPath() const { return board_.Folder() / "QUIVEX.LOG"; }
+
+    TempBoard board_;
+    OwnedFd caller_;
+    std::unique_ptr<PtySession> door_;
+    std::string wire_;
+};
+
+// The first prompt: the door's clock starts just before it.
+constexpr char kPrompt[] = "Enter [Name]";
+// How long a flooded call may take at most, in real seconds.
+constexpr Millis kCallLimit{30000};
+
 struct FloodedCall {
     bool farewell = false;  // the farewell reached the caller
-    double farewellAt = 0;  // when, in the door's seconds from its start
+    double farewellAt = 0;  // when, in the door's seconds from its first prompt
     ExitStatus exit;
     std::string text;  // what the caller was sent, telnet taken out
     std::string log;   // the door's log of the call
 };
 
-// The door under WWIV's DOOR32.SYS on a TCP socket, telnet on, its clock running `rate` times
-// as fast; the caller floods it from the start and waits for `farewell`.
+// The caller floods the door from the start and waits for `farewell`.
 FloodedCall CallUnderFlood(const fs::path& library, const FloodCase& flood,
                            const std::string& secondsLeft, int rate, const std::string& farewell) {
-    TempBoard board;
-    SocketEnds ends = ConnectSockets(SocketKind::kLoopbackTcp);
-    OwnedFd doorEnd(ends.door);
-    OwnedFd caller(ends.caller);
-    board.WriteConfig({board.Folder().string(), board.Folder().string(), "10"});
-    SampleLines drop =
-        WithLine(LinesOf(BoardSample("wwiv/door32.sys")), 2, std::to_string(doorEnd.Get()));
-    board.WriteFile("door32.sys", TextOf(WithLine(drop, 9, secondsLeft)));
-    board.WriteUsers({{"JOHN SMITH", "JOHNNY", "LAKESIDE", "02-03-26", 30}});
-
-    const auto start = Clock::now();
-    PtySession door(PtySession::Launch{
-        .folder = board.Folder(),
-        .environment = {{"LD_PRELOAD", library.string()},
-                        {"FAKETIME", "+0 x" + std::to_string(rate)},
-                        {"FAKETIME_NO_CACHE", "1"},
-                        {"ASAN_OPTIONS", SanitizerOptions()},
-                        {"QUIVEX_TELNET", "on"},
-                        {"QUIVEX_LOG", (board.Folder() / "QUIVEX.LOG").string()}},
-        .standardInput = "/dev/null",
-        .standardOutput = "/dev/null",
-        .standardError = "/dev/null",
-        .handedOver = {doorEnd.Get()}});
-    doorEnd.Close();
-
+    const auto deadline = Clock::now() + kCallLimit;
+    FloodedDoor door(library, secondsLeft, rate);
     FloodedCall call;
-    std::string wire;
     {
-        TelnetFlood flooding(caller.Get(), flood.opening, flood.repeated);
-        const auto deadline = start + Millis(30000);
-        // The door's clock starts just before its first prompt: counting from the launch would
-        // add its start-up (long under the sanitizers) to the door's seconds.
-        std::optional<Clock::time_point> prompted;
-        bool open = true;
-        while (open && !call.farewell && Clock::now() < deadline) {
-            open = ReadAvailable(caller.Get(), kPollStepMs, wire);
-            const std::string text = TelnetDecoded(wire).text;
-            if (!prompted && text.find("Enter [Name]") != std::string::npos) {
-                prompted = Clock::now();
-            }
-            call.farewell = text.find(farewell) != std::string::npos;
-        }
-        const std::chrono::duration<double> real = Clock::now() - prompted.value_or(start);
+        TelnetFlood flooding(door.Caller(), flood.opening, flood.repeated);
+        // Counted from the prompt: counting from the launch would add the door's start-up (long
+        // under the sanitizers) to its seconds.
+        door.ReadUntil(kPrompt, deadline);
+        const auto prompted = Clock::now();
+        call.farewell = door.ReadUntil(farewell, deadline);
+        const std::chrono::duration<double> real = Clock::now() - prompted;
         call.farewellAt = real.count() * rate;
     }
-    call.exit = door.WaitForExit();
-    while (ReadAvailable(caller.Get(), kPollStepMs, wire)) {
-    }
-    call.text = TelnetDecoded(wire).text;
-    call.log = ReadWhole(board.Folder() / "QUIVEX.LOG").value_or("");
+    call.exit = door.Door().WaitForExit();
+    door.ReadToTheEnd();
+    call.text = door.Text();
+    call.log = door.Log();
     return call;
 }
 
@@ -154,20 +187,24 @@ TEST_P(E2eTelnetFlood, TheInactivityTimeOutEndsTheCallAt180Seconds) {
     EXPECT_EQ(call.text.find(kExpired), std::string::npos);
 }
 
-const auto kFloodName = [](const auto& info) { return std::string(info.param.name); };
-
-// Every kind but the offer: the door answers each offer, the answers queue ahead of the farewell,
-// and closing the socket with the caller's bytes unread resets the connection, losing them all.
-// That farewell is not yet sure to arrive.
-std::vector<FloodCase> KindsTheDoorDoesNotAnswer() {
-    std::vector<FloodCase> kinds = TelnetFloodKinds();
-    std::erase_if(kinds, [](const FloodCase& kind) {
-        return std::string_view(kind.name) == "WillTerminalType";
-    });
-    return kinds;
+// The board shuts the door down while the caller floods it: the door ends within a second,
+// silently, with exit code 0.
+TEST_P(E2eTelnetFlood, SigtermEndsTheCallWithinASecond) {
+    FloodedDoor door(*library_, "3540", 1);
+    TelnetFlood flooding(door.Caller(), GetParam().opening, GetParam().repeated);
+    ASSERT_TRUE(door.ReadUntil(kPrompt, Clock::now() + kCallLimit)) << door.Text();
+    const auto signalled = Clock::now();
+    door.Door().Signal(SIGTERM);
+    const ExitStatus exit = door.Door().WaitForExit(Millis(1000));
+    const std::chrono::duration<double> took = Clock::now() - signalled;
+    EXPECT_EQ(exit, ExitStatus::Exited(0)) << door.Log();
+    EXPECT_LT(took.count(), kWithinASecond);
+    EXPECT_TRUE(door.Log().ends_with(" end signal\n")) << door.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, E2eTelnetFlood, ::testing::ValuesIn(KindsTheDoorDoesNotAnswer()),
+const auto kFloodName = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Kinds, E2eTelnetFlood, ::testing::ValuesIn(TelnetFloodKinds()),
                          kFloodName);
 
 }  // namespace

@@ -66,6 +66,8 @@ public:
         caller_.Close();
     }
     void CallerHalfCloses() const { shutdown(Caller(), SHUT_WR); }
+    // The door's end goes when the door ends.
+    void DoorEnds() { door_.Close(); }
 
 private:
     OwnedFd door_;
@@ -288,6 +290,39 @@ protected:
         line_ = OpenLine(connection_, Telnet::kOff);
     }
 
+    // Sends more than the caller's buffer holds and less than the line's hold: what was sent.
+    std::string SendMoreThanTheCallerHolds() {
+        std::string sent;
+        for (int number = 0; number < 8; ++number) {
+            line_->Send(Block(number));
+            sent += Block(number);
+        }
+        return sent;
+    }
+
+    // The door closes the line and ends while the caller reads again, a little later and slowly
+    // (a few KiB at a time, as over a slow connection): what the caller received, up to count.
+    std::string ReceivedOverTheDoorsEnd(std::size_t count) {
+        constexpr std::size_t kPerRead = 2048;
+        std::string received;
+        std::thread caller([&] {
+            std::this_thread::sleep_for(milliseconds(200));
+            while (received.size() < count) {
+                const std::string piece =
+                    connection_.CallerReceives(std::min(kPerRead, count - received.size()));
+                if (piece.empty()) {
+                    return;
+                }
+                received += piece;
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+        });
+        line_->Close();
+        connection_.DoorEnds();
+        caller.join();
+        return received;
+    }
+
     Connection connection_{GetParam(), true};
     std::unique_ptr<LinuxLine> line_;
 };
@@ -331,18 +366,22 @@ TEST_P(StalledCallerTest, HeldBytesAreSentOnLaterCallsWithNothingLost) {
 }
 
 TEST_P(StalledCallerTest, CloseSendsTheHeldFarewellToACallerWhoReadsAgain) {
-    std::string sent;
-    for (int number = 0; number < 8; ++number) {
-        line_->Send(Block(number));
-        sent += Block(number);
-    }
-    std::string received;
-    std::thread caller([&] {
-        std::this_thread::sleep_for(milliseconds(200));
-        received = connection_.CallerReceives(sent.size());
-    });
-    line_->Close();
-    caller.join();
+    const std::string sent = SendMoreThanTheCallerHolds();
+    const std::string received = ReceivedOverTheDoorsEnd(sent.size());
+    EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
+}
+
+// A caller who keeps sending has bytes the door never reads when its end goes, and a TCP end that
+// goes with bytes unread resets the connection, which throws away all that its send buffer still
+// holds. Here that buffer has the usual size, so the whole farewell waits in it.
+TEST_P(StalledCallerTest, CloseSendsTheFarewellThoughTheCallersBytesGoUnread) {
+    constexpr int kUsualBuffer = 1 << 20;
+    ASSERT_EQ(
+        setsockopt(connection_.Door(), SOL_SOCKET, SO_SNDBUF, &kUsualBuffer, sizeof kUsualBuffer),
+        0);
+    connection_.CallerSends("keys the door never reads");
+    const std::string sent = SendMoreThanTheCallerHolds();
+    const std::string received = ReceivedOverTheDoorsEnd(sent.size());
     EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
 }
 

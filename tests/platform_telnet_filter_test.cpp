@@ -136,6 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes({kIac, kDont, kEcho})},
         ReceiveCase{"LineModeIsRefused", Bytes({kIac, kWill, kLinemode, kIac, kDo, kLinemode}), "",
                     Bytes({kIac, kDont, kLinemode, kIac, kWont, kLinemode})},
+        // A repeated offer asks for nothing new: refused once, whatever comes between.
+        ReceiveCase{"RepeatedOfferIsRefusedOnce",
+                    Bytes({kIac, kWill, kTtype, 'a', kIac, kWill, kTtype, kIac, kNop, kIac, kWill,
+                           kTtype, 'b'}),
+                    "ab", Bytes({kIac, kDont, kTtype})},
+        ReceiveCase{"OfferAfterItsWithdrawalIsRefusedAgain",
+                    Bytes({kIac, kWill, kTtype, kIac, kWont, kTtype, kIac, kWill, kTtype}), "",
+                    Bytes({kIac, kDont, kTtype, kIac, kDont, kTtype})},
+        ReceiveCase{"RepeatsOfOtherOptionsBetweenCount",
+                    Bytes({kIac, kWill, kTtype, kIac, kWill, kNaws, kIac, kWill, kTtype}), "",
+                    Bytes({kIac, kDont, kTtype, kIac, kDont, kNaws})},
         // Subnegotiations stay out however they are made: longer than any buffer, asking for
         // compressed input, or cut short by a command after one that cannot be read.
         ReceiveCase{
@@ -195,6 +206,30 @@ TEST_F(TelnetFilterTest, EveryByteValueSurvivesTheWayThereAndBack) {
     farEnd.Receive(wire, text, answers);
     EXPECT_EQ(text, EveryByteValue());
     EXPECT_EQ(answers, "");
+}
+
+// An option switched off and on again without end is answered as its first switches are, and
+// no more; the other options and the text go on as before.
+TEST_F(TelnetFilterTest, AnOptionFlippedOverAndOverIsAnsweredABoundedNumberOfTimes) {
+    const std::string flip = Bytes({kIac, kDont, kEcho, kIac, kDo, kEcho});
+    std::string flips;
+    for (int i = 0; i < 1000; ++i) {
+        flips += flip;
+    }
+    TelnetFilter fresh;
+    std::string ignored;
+    fresh.Open(ignored);
+    std::string text;
+    std::string firstAnswers;
+    for (int i = 0; i < TelnetFilter::kNegotiationsPerOption / 2; ++i) {
+        fresh.Receive(flip, text, firstAnswers);
+    }
+    ASSERT_NE(firstAnswers, "");
+    EXPECT_EQ(Receive(flips).answers, firstAnswers);
+
+    const Received after = Receive(Bytes({'x', kIac, kWill, kTtype, kIac, kDont, kEcho}));
+    EXPECT_EQ(after.text, "x");
+    EXPECT_EQ(after.answers, Bytes({kIac, kDont, kTtype}));
 }
 
 TEST_F(TelnetFilterTest, AnOfferIsMadeOnce) {

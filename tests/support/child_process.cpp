@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,20 +72,27 @@ void CloseAllBut(const std::vector<int>& kept) {
     CloseRange(from, ~0U);
 }
 
+sigset_t SignalSet(const std::vector<int>& signals) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : signals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
 // The child's side of the start, between fork and exec: only plain system calls. `handedOver`
 // is the start's, sorted.
 [[noreturn]] void BecomeTheProgram(const ChildProcess::Start& start,
-                                   const std::vector<int>& handedOver, char* const* argv,
-                                   char* const* envp, const char* folder) {
+                                   const std::vector<int>& handedOver, const sigset_t& blocked,
+                                   char* const* argv, char* const* envp, const char* folder) {
     // A signal the test ignores would stay ignored across the exec.
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) {
         sigaction(signal, &byDefault, nullptr);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
     // Moved above the standard descriptors first, so that no dup2 overwrites one still needed.
     const auto above = [](int fd) {
         return fd < 0 || fd > STDERR_FILENO ? fd : fcntl(fd, F_DUPFD, 3);
@@ -140,12 +148,17 @@ ChildProcess::ChildProcess(const Start& start) {
     const std::string folder = start.folder.string();
     std::vector<int> handedOver = start.handedOver;
     std::sort(handedOver.begin(), handedOver.end());
+    // Blocked in this thread across the fork, so that the child never has them unblocked.
+    const sigset_t blocked = SignalSet(start.blocked);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     pid_ = fork();
+    if (pid_ == 0) {
+        BecomeTheProgram(start, handedOver, blocked, argv.data(), envp.data(), folder.c_str());
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid_ < 0) {
         ThrowSystemError("cannot start " + start.program.string());
-    }
-    if (pid_ == 0) {
-        BecomeTheProgram(start, handedOver, argv.data(), envp.data(), folder.c_str());
     }
 }
 

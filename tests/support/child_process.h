@@ -25,8 +25,8 @@ struct ExitStatus {
 };
 void PrintTo(const ExitStatus& status, std::ostream* out);
 
-// The program, started at once with every signal at its default and none blocked; killed and
-// reaped with the object if it is still running then.
+// The program, started at once with every signal at its default and none blocked unless asked;
+// killed and reaped with the object if it is still running then.
 class ChildProcess {
 public:
     struct Start {
@@ -45,6 +45,9 @@ public:
         // Descriptors of the test the program inherits at their own numbers, as a board hands a
         // door its caller's socket; every other one is closed for it.
         std::vector<int> handedOver{};
+        // Signals blocked from the fork on, as a board's thread that keeps them blocked leaves
+        // them to the programs it starts.
+        std::vector<int> blocked{};
     };
 
     // Throws std::runtime_error with the system's reason when the program cannot be started.

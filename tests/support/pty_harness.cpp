@@ -457,7 +457,8 @@ PtySession::PtySession(const Launch& launch) : StreamEnd(launch.charset) {
                             .standardOutput = orTerminal(oneLine ? input : output),
                             .standardError = orTerminal(error),
                             .controllingTerminal = slave.Get(),
-                            .handedOver = launch.handedOver});
+                            .handedOver = launch.handedOver,
+                            .blocked = launch.blocked});
 }
 
 OwnedFd PtySession::ErrorPipe() {

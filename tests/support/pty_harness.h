@@ -212,6 +212,7 @@ public:
         std::string standardError{};
         bool standardErrorApart = false;  // in place of standardError
         std::vector<int> handedOver{};
+        std::vector<int> blocked{};  // signals blocked at the start
         std::filesystem::path program = QUIVEX_BINARY;
         Charset charset = Charset::kUtf8;
     };
