@@ -1,6 +1,7 @@
 #include "platform/linux_socket_line.h"
 
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -31,10 +32,20 @@ constexpr int kDeliveryLookMs = 5;
 
 constexpr int kSendFlags = MSG_DONTWAIT | MSG_NOSIGNAL;
 
+// Over TCP a door's end that goes with the caller's bytes unread resets the connection, which
+// throws away what the caller's end has not acknowledged; a local socket's peer keeps what it has.
+bool ResetsWhatIsInFlight(int fd) {
+    int protocol = 0;
+    socklen_t size = sizeof protocol;
+    return getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0 &&
+           protocol == IPPROTO_TCP;
+}
+
 // The descriptor's file flags stay as the board set them: each call is non-blocking by itself.
 class SocketLine final : public LinuxLine {
 public:
-    SocketLine(int fd, Telnet telnet) : LinuxLine(SocketDescription(fd, telnet)), fd_(fd) {}
+    SocketLine(int fd, Telnet telnet)
+        : LinuxLine(SocketDescription(fd, telnet)), fd_(fd), resets_(ResetsWhatIsInFlight(fd)) {}
     ~SocketLine() override { SocketLine::Close(); }
 
     SocketLine(const SocketLine&) = delete;
@@ -115,16 +126,15 @@ private:
         }
     }
 
-    // Waits until the caller's end has all that was sent (acknowledged over TCP, read over a
-    // local socket): the door's end may go with the caller's bytes unread, and over TCP that
-    // resets the connection, which throws away what the caller's end has not acknowledged.
+    // Waits until the caller's end has acknowledged all that was sent, where the door's end may
+    // go with the caller's bytes unread and lose it.
     void AwaitDelivery(steady_clock::time_point deadline) {
-        while (Undelivered() && !CarrierLost() && steady_clock::now() < deadline) {
+        while (resets_ && Unacknowledged() && !CarrierLost() && steady_clock::now() < deadline) {
             Sleep(kDeliveryLookMs);
         }
     }
 
-    bool Undelivered() const {
+    bool Unacknowledged() const {
         int bytes = 0;
         return ioctl(fd_, SIOCOUTQ, &bytes) == 0 && bytes > 0;
     }
@@ -148,6 +158,7 @@ private:
     }
 
     int fd_;
+    bool resets_;  // closed with the caller's bytes unread, the connection is reset
     std::string held_;
     steady_clock::time_point progress_;  // when the held bytes last moved
 };
