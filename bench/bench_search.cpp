@@ -2,7 +2,8 @@
 // invented callers it times, in one run:
 //   plain read  reading the whole file once into a buffer, 128 KiB at a time, as cat does;
 //   read + sum  reading it once in 1 MiB blocks and summing every byte;
-//   in-process  ScanAndList on the real files, with the screen thrown away;
+//   in-process  ScanAndList on the real files, with the screen thrown away, and again with each
+//               run after a wait of 1 ms, as the door's search follows its wait for the keys;
 //   door        the real door in a local session, from the typed query to the next prompt, and
 //               that less the door's time of the same query on a board of one record;
 // and the door's start-up time and its peak memory. Three boards of each size: the benchmark's
@@ -31,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,9 @@ constexpr std::size_t kPlainReadBlock = 128 << 10;  // what cat reads at a time
 constexpr std::size_t kSumBlock = 1 << 20;
 constexpr int kLinesPerPage = 21;
 constexpr int kDoorTimeoutMs = 120000;
+// The door's search follows a wait for the caller's keys, after which this machine's caches
+// give the file's bytes more slowly; the in-process search is also timed after such a wait.
+constexpr auto kIdleBeforeSearch = std::chrono::milliseconds(1);
 constexpr char kPrompt[] = "Enter [Name], [$Alias], [@City], [#Sec[+-]], <H>elp, <Q>uit:";
 constexpr std::uint32_t kSeed = 0x5155'4958;
 
@@ -647,6 +652,7 @@ struct SearchTimes {
     BenchSearch search;
     ScanOutcome outcome;
     double inProcessMs = 0;
+    double afterIdleMs = 0;  // in-process, each run after a wait like the door's for the Enter
     double doorMs = 0;
 };
 
@@ -672,6 +678,10 @@ void TimeInProcess(const fs::path& board, int repeats, SizeResult& result) {
         const quivex::SearchQuery query = QueryOf(times.search);
         times.outcome = CountListing(session.Users(), query);
         times.inProcessMs = MedianOf(repeats, [&] { return session.TimeSearch(query); });
+        times.afterIdleMs = MedianOf(repeats, [&] {
+            std::this_thread::sleep_for(kIdleBeforeSearch);
+            return session.TimeSearch(query);
+        });
     }
 }
 
@@ -765,6 +775,13 @@ void PrintSize(const SizeResult& result) {
     for (const SearchTimes& times : result.searches) {
         PrintSearchRow(result, times);
     }
+    std::printf("in-process after %lld ms idle, x plain:",
+                static_cast<long long>(kIdleBeforeSearch.count()));
+    for (const SearchTimes& times : result.searches) {
+        std::printf(" %s %.1f;", times.search.label.c_str(),
+                    times.afterIdleMs / result.plainReadMs);
+    }
+    std::printf("\n");
     std::printf(
         "door around the scan: %.3f ms; start-up to first prompt: %.2f ms; peak RSS of the door: "
         "%.1f MiB\n",
@@ -781,7 +798,9 @@ void PrintLegend() {
     std::printf(
         "plain read: the file read once, 128 KiB at a time into one buffer, as cat reads it.\n"
         "read + sum: the file read once in 1 MiB blocks, every byte summed.\n"
-        "in-process: ScanAndList alone, screen discarded, Enter at every pause.\n"
+        "in-process: ScanAndList alone, screen discarded, Enter at every pause; also each run "
+        "after\n"
+        "a wait of 1 ms, as the door's search comes after its wait for the Enter.\n"
         "door: the door in a local session on a pseudo-terminal, from the Enter after the query to "
         "the\n"
         "next prompt. scan: the door's time less that of the first query on a board of one\n"
