@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/linux_files.h"
+#include "platform/linux_workers.h"
 #include "search/record_filter.h"
 #include "search/scan_and_list.h"
 #include "search/search_query.h"
@@ -460,7 +461,8 @@ struct InProcessHost {
     quivex::platform::host::LinuxFiles files;
     quivex::platform::fake::FakeLine line{clock};
     quivex::platform::fake::FakeEnvironment environment;
-    quivex::platform::Platform platform{clock, console, speaker, files, line, environment};
+    quivex::platform::host::LinuxWorkers workers{4};
+    quivex::platform::Platform platform{clock, console, speaker, files, line, environment, workers};
 };
 
 // A local session on the board, its users file open, as the door has it at its first prompt.
@@ -478,7 +480,7 @@ public:
 
     double TimeSearch(const quivex::SearchQuery& query) {
         const auto start = SteadyClock::now();
-        quivex::ScanAndList(session_.terminal, session_.users, host_.clock, query);
+        quivex::ScanAndList(session_.terminal, session_.users, host_.clock, host_.workers, query);
         return Milliseconds(SteadyClock::now() - start);
     }
     quivex::UsersFile& Users() { return session_.users; }

@@ -7,6 +7,7 @@
 #include "platform/linux_environment.h"
 #include "platform/linux_files.h"
 #include "platform/linux_line.h"
+#include "platform/linux_workers.h"
 #include "platform/platform.h"
 
 namespace quivex::platform::host {
@@ -29,9 +30,12 @@ private:
     LinuxSpeaker speaker_{console_};
     LinuxFiles files_;
     LinuxEnvironment environment_;
+    // A search's file is read by four threads at most: more read no faster from memory on the
+    // machines measured, and would take processors that other nodes need.
+    LinuxWorkers workers_{4};
     NoLine noLine_;
     std::unique_ptr<LinuxLine> line_;
-    Platform platform_{clock_, console_, speaker_, files_, *this, environment_};
+    Platform platform_{clock_, console_, speaker_, files_, *this, environment_, workers_};
 };
 
 }  // namespace quivex::platform::host

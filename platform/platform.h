@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/file_services.h"
 #include "platform/speaker.h"
+#include "platform/workers.h"
 
 namespace quivex::platform {
 
@@ -17,6 +18,7 @@ struct Platform {
     FileServices& files;
     LineOpener& lines;
     Environment& environment;
+    Workers& workers;
 };
 
 }  // namespace quivex::platform

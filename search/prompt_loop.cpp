@@ -50,7 +50,7 @@ std::optional<CallEnd> Search(const SearchDesk& desk, std::string_view typed,
                               const SearchQuery& query) {
     const double start = desk.clock.SteadySeconds();
     desk.terminal.screens.EraseTypedLine();
-    ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.clock, query);
+    ScanCounts counts = ScanAndList(desk.terminal, desk.users, desk.clock, desk.workers, query);
     const double milliseconds =
         (desk.clock.SteadySeconds() - start - counts.secondsAtPauses) * 1000.0;
     desk.log.Search(typed, counts.recordsRead, counts.usersListed, milliseconds, CutShort(counts));

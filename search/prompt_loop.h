@@ -2,6 +2,7 @@
 
 #include "log/session_log.h"
 #include "platform/clock.h"
+#include "platform/workers.h"
 #include "search/users_file.h"
 #include "state/session_info.h"
 #include "terminal/call_end.h"
@@ -16,6 +17,7 @@ struct SearchDesk {
     UsersFile& users;
     SessionLog& log;
     platform::Clock& clock;  // to time each search for the log
+    platform::Workers& workers;
 };
 
 // Asks for one query after another until the call ends; how it ended.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/workers.h"
 #include "records/user_record.h"
 #include "search/pager.h"
 #include "search/search_query.h"
@@ -28,9 +29,14 @@ struct ScanCounts {
 
 // Tests every record, from the last to the first, and lists the matches 21 lines to a page: a
 // text search by score, the best first, a level search as it finds them. Only the caller's N
-// at a pause ends it early; a search that lists nobody says so. The clock times the pauses.
+// at a pause ends it early; a search that lists nobody says so. The clock times the pauses; the
+// workers walk a text search's file in pieces side by side.
 ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clock& clock,
-                       const SearchQuery& query);
+                       platform::Workers& workers, const SearchQuery& query);
+
+// Has the workers that a text search of this file needs made ready at the session's start, so
+// that the first search need not wait for them.
+void PrepareSearches(const UsersFile& users, platform::Workers& workers);
 
 // The record's listing line: name, alias, city and last call in their columns, then its status.
 std::string ResultLine(const UserRecord& record);

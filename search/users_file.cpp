@@ -6,16 +6,6 @@
 #include "text/run_time_error.h"
 
 namespace quivex {
-namespace {
-
-// The scan walks the file from its end; records are fetched a block at a time, in that order,
-// so a search costs a read call per block rather than per record. A block serves only the walk
-// it was read for: any request that is not below the last one reads the file afresh. 256 KiB
-// stays in the processor's cache while it is matched, and is large enough that the calls cost
-// next to nothing beside the copying of the bytes.
-constexpr std::int32_t kRecordsPerBlock = 1024;
-
-}  // namespace
 
 void UsersFile::OpenUsersFile(platform::FileServices& files, const std::string& mainDir) {
     path_ = mainDir + kUsersFileName;
@@ -36,15 +26,26 @@ void UsersFile::CloseUsersFile() {
 
 // Other nodes may shorten the file while a search runs: the records it no longer reaches are
 // held as missing, not as a failure.
+std::span<const UserRecord> UsersFile::ReadRecords(RecordBlock& into, std::int32_t first,
+                                                   std::int32_t last) {
+    const std::size_t wanted = static_cast<std::size_t>(last - first + 1) * kRecordSize;
+    const std::size_t read = file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize,
+                                           reinterpret_cast<std::uint8_t*>(into.data()), wanted);
+    return {into.data(), read / kRecordSize};
+}
+
+// A block serves only the walk it was read for: any request that is not below the last one
+// reads the file afresh.
 void UsersFile::LoadBlockEndingAt(std::int32_t n) {
     const std::int32_t first = std::max(1, n - kRecordsPerBlock + 1);
-    auto* into = reinterpret_cast<std::uint8_t*>(block_.data());
     blockFirst_ = 0;
-    const std::size_t wanted = static_cast<std::size_t>(n - first + 1) * kRecordSize;
-    const std::size_t read =
-        file_->ReadAt(static_cast<std::uint64_t>(first - 1) * kRecordSize, into, wanted);
-    blockHeld_ = static_cast<std::int32_t>(read / kRecordSize);
+    blockHeld_ = static_cast<std::int32_t>(ReadRecords(block_, first, n).size());
     blockFirst_ = first;
+}
+
+RecordBlock& UsersFile::WalkRoom() {
+    blockFirst_ = 0;
+    return block_;
 }
 
 std::string UsersFile::Where(std::int32_t n) const {
@@ -61,13 +62,6 @@ const UserRecord* UsersFile::ReadRecord(std::int32_t n) {
     lastRequested_ = n;
     const std::int32_t index = n - blockFirst_;
     return index < blockHeld_ ? &block_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-std::span<const UserRecord> UsersFile::RecordsUpTo(std::int32_t n) {
-    if (ReadRecord(n) == nullptr) {
-        return {};
-    }
-    return {block_.data(), static_cast<std::size_t>(n - blockFirst_ + 1)};
 }
 
 }  // namespace quivex

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "search/prompt_loop.h"
+#include "search/scan_and_list.h"
 #include "session/config.h"
 #include "session/drop_file.h"
 #include "session/session.h"
@@ -140,8 +141,8 @@ CallEnd RunTheCall(Session& session, std::string_view commandTail) {
         if (std::optional<CallEnd> stop = StartUp(session, commandTail)) {
             return std::move(*stop);
         }
-        return PromptLoop(
-            {session.info, session.terminal, session.users, session.log, session.host.clock});
+        return PromptLoop({session.info, session.terminal, session.users, session.log,
+                           session.host.clock, session.host.workers});
     } catch (const std::exception& failure) {
         return {EndReason::kError, failure.what()};
     } catch (...) {
@@ -164,6 +165,7 @@ std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     screens.UseCodes(BuildTermCodes(session.info.style.ansi, session.config.colours));
     LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.config.mainDir);
+    PrepareSearches(session.users, session.host.workers);
     screens.StartOnNewRows();
     if (CallerReadsUtf8(session)) {
         screens.CallerReadsUtf8();

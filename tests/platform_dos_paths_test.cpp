@@ -244,7 +244,8 @@ TEST_F(DosPathsTest, AMissingUsersFolderIsMadeOnlyInAFolderThatIsThere) {
 class DoorOnDiskTest : public DosPathsTest {
 protected:
     fake::FakePlatform fake;
-    Platform host{fake.clock, fake.console, fake.speaker, files, fake.line, fake.environment};
+    Platform host{fake.clock, fake.console,     fake.speaker, files,
+                  fake.line,  fake.environment, fake.workers};
 
     int RunIn(const fs::path& folder, std::string_view commandTail) {
         const fs::path before = fs::current_path();

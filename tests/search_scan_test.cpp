@@ -85,31 +85,51 @@ TEST_F(ScanTest, ListsTheBestMatchFirst) {
                                         "JANE SMYTH"}));
 }
 
+// How large a file, searched by how many pieces side by side.
+struct WalkCase {
+    std::size_t records;
+    std::size_t width;
+};
+
+class WalkScanTest : public ScanTest, public ::testing::WithParamInterface<WalkCase> {
+protected:
+    void SetUp() override { fake.workers.width = GetParam().width; }
+};
+
 // The file is read from its end a block of 1,024 records at a time, and most records are passed
 // over in runs: matches on either side of the blocks' edges, and the first record, are all
 // found, and every record counts as read.
-TEST_F(ScanTest, FindsMatchesOnEitherSideOfTheEdgesOfTheBlocksRead) {
-    std::vector<TestUser> users(3000, TestUser{"NOBODY"});
-    const std::vector<std::size_t> matching = {3000, 2999, 1977, 1976, 953, 952, 1};
+TEST_P(WalkScanTest, FindsMatchesOnEitherSideOfTheEdgesOfTheBlocksRead) {
+    const std::size_t records = GetParam().records;
+    std::vector<TestUser> users(records, TestUser{"NOBODY"});
+    std::vector<std::size_t> matching = {records, records - 1};
+    for (std::size_t last = records; last > 1024; last -= 1024) {
+        matching.insert(matching.end(), {last - 1023, last - 1024});  // a block's edge
+    }
+    matching.push_back(1);
     std::vector<std::string> expected;
     for (const std::size_t number : matching) {
         users[number - 1].name = "SMITHERSON " + Numbered(number);  // all of the same score
         expected.push_back(users[number - 1].name);
     }
     fake.environment.variables["QUIVEX_LOG"] = "search.log";
-    EXPECT_EQ(Search(users, "Smithers\r"), expected);
+    const std::string pauses(expected.size() / 21, '\r');
+    EXPECT_EQ(Search(users, "Smithers\r" + pauses), expected);
     const std::vector<std::string>& log = fake.files.logs["search.log"];
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-        return line.find("search \"Smithers\" read 3000 listed 7") != std::string::npos;
-    }));
+    const std::string logged = "search \"Smithers\" read " + std::to_string(records) + " listed " +
+                               std::to_string(expected.size());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return line.find(logged) != std::string::npos;
+    })) << logged;
 }
 
-// Another node packs the file while a search runs: the records past its new end are passed over
-// one by one, across blocks, and the rest are searched as ever.
-TEST_F(ScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
-    std::vector<TestUser> users(3000, TestUser{"NOBODY"});
+// Another node packs the file while a search runs: the records past its new end are passed over,
+// across blocks, and the rest are searched as ever.
+TEST_P(WalkScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
+    const std::size_t records = GetParam().records;
+    std::vector<TestUser> users(records, TestUser{"NOBODY"});
     for (const std::size_t number :
-         {std::size_t{2000}, std::size_t{1000}, std::size_t{999}, std::size_t{1}}) {
+         {records - 1000, std::size_t{1000}, std::size_t{999}, std::size_t{1}}) {
         users[number - 1].name = "SMITHERSON " + Numbered(number);
     }
     fake.console.onFirstKey = [this] {
@@ -118,6 +138,9 @@ TEST_F(ScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
     EXPECT_EQ(Search(users, "Smithers\r"),
               (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 0999", "SMITHERSON 0001"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, WalkScanTest,
+                         ::testing::Values(WalkCase{3000, 1}, WalkCase{9000, 4}));
 
 // A board of users whose names are near one another, and a query near them too.
 struct RandomBoard {
@@ -215,6 +238,57 @@ TEST_P(RandomBoardScanTest, ListsAsThePlainReferenceDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomBoardScanTest, ::testing::Range(1u, 31u));
+
+// A file of many blocks, walked by four pieces side by side: its random users spread among
+// records no query comes near, from the first record to the last.
+class PiecesScanTest : public RandomBoardScanTest {
+protected:
+    void SetUp() override { fake.workers.width = 4; }
+
+    static RandomBoard SpreadOut(RandomBoard board, unsigned seed) {
+        std::vector<TestUser> spread(9000, TestUser{"QQQQ", "QQQQ", "QQQQ"});
+        std::mt19937 rng(seed);
+        spread.front() = board.users[0];
+        spread.back() = board.users[1];
+        for (std::size_t i = 2; i < board.users.size(); ++i) {
+            spread[1 + rng() % (spread.size() - 2)] = board.users[i];
+        }
+        board.users = std::move(spread);
+        return board;
+    }
+};
+
+TEST_P(PiecesScanTest, ListsAsThePlainReferenceDoes) {
+    const RandomBoard board = SpreadOut(MakeRandomBoard(GetParam()), GetParam());
+    const std::vector<std::string> expected = ReferenceListing(board);
+    const std::string pauses(expected.size() / 21, '\r');
+    EXPECT_EQ(Search(board.users, board.query + "\r" + pauses), expected) << board.query;
+    EXPECT_EQ(fake.workers.jobs, 1u);
+}
+
+// The seeds of text searches (MakeRandomBoard makes every third a level search).
+INSTANTIATE_TEST_SUITE_P(Seeds, PiecesScanTest,
+                         ::testing::Values(1u, 2u, 4u, 5u, 7u, 8u, 10u, 11u, 13u, 14u, 16u, 17u));
+
+// Of two records that fail, the walk in pieces fails as a walk from the end would: on the later
+// one, whichever piece met the other first.
+TEST_F(ScanTest, InPiecesTheLastRecordThatFailsIsTheOneNamed) {
+    fake.workers.width = 4;
+    std::vector<TestUser> users(9000, TestUser{"NOBODY"});
+    std::string file = UsersFileBytes(users);
+    for (const std::size_t number : {std::size_t{1500}, std::size_t{7000}}) {
+        std::fill_n(file.begin() + static_cast<std::ptrdiff_t>((number - 1) * kRecordSize),
+                    kRecordSize, 'S');
+    }
+    WriteStandardConfig();
+    fake.files.AddFile("C:\\BBS\\MWORK\\USERS.DAT", file);
+    fake.console.Type("Smith\r");
+    RunLocal();
+    EXPECT_EQ(Info().exitMessage, "Error! Exiting program!");
+    const std::string screen = fake.console.History();
+    EXPECT_NE(screen.find("record 7000"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("record 1500"), std::string::npos) << screen;
+}
 
 TEST_F(ScanTest, ARecordWithoutItsNulEndsThroughTheErrorExit) {
     WriteStandardConfig();

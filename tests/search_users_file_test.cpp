@@ -113,29 +113,43 @@ TEST_F(UsersFileTest, RecordsTheFileNoLongerHoldsAreMissingNotAFailure) {
     EXPECT_EQ(FieldText(*users.ReadRecord(1), kNamePos), "ONE");
 }
 
-// The records up to n come as ReadRecord gives them, n last; a new walk from the end reads the
-// file afresh, and a record the file no longer holds comes as none.
-TEST_F(UsersFileTest, RecordsUpToNAreTheBlocksRecordsAsTheyAreRead) {
+// A walk's block holds the records asked for as the file holds them at the read: changed ones
+// as they are now, and of a file cut short only those it still holds.
+TEST_F(UsersFileTest, AWalksBlockHoldsTheRecordsAsTheFileHoldsThemNow) {
     std::vector<TestUser> many(3000, TestUser{"NOBODY"});
     for (std::size_t i = 0; i < many.size(); ++i) {
         many[i].name = "USER " + std::to_string(i + 1);
     }
     OpenWith(UsersFileBytes(many));
-    for (const std::int32_t n : {3000, 2500, 1977, 1976, 1, 3000}) {
-        const std::span<const UserRecord> held = users.RecordsUpTo(n);
-        ASSERT_FALSE(held.empty()) << n;
-        for (std::size_t back = 0; back < held.size(); ++back) {
-            const auto number = n - static_cast<std::int32_t>(back);
-            ASSERT_EQ(FieldText(held[held.size() - 1 - back], kNamePos),
-                      "USER " + std::to_string(number));
+    RecordBlock room(1024);
+    const auto names = [&](std::int32_t first, std::int32_t last) {
+        std::vector<std::string> held;
+        for (const UserRecord& record : users.ReadRecords(room, first, last)) {
+            held.emplace_back(FieldText(record, kNamePos));
         }
-    }
+        return held;
+    };
+    EXPECT_EQ(names(1977, 3000).size(), 1024u);
+    EXPECT_EQ(names(1, 3).size(), 3u);
+    EXPECT_EQ(names(2999, 3000), (std::vector<std::string>{"USER 2999", "USER 3000"}));
     fake.files.Contents(kUsersPath).replace((3000 - 1) * kRecordSize, 6, std::string("NEW 3\0", 6));
-    EXPECT_EQ(FieldText(users.RecordsUpTo(3000).back(), kNamePos), "NEW 3");
+    EXPECT_EQ(names(2999, 3000), (std::vector<std::string>{"USER 2999", "NEW 3"}));
     fake.files.Contents(kUsersPath).resize(1000 * kRecordSize);  // cut short by another node
-    EXPECT_TRUE(users.RecordsUpTo(3000).empty());
-    EXPECT_TRUE(users.RecordsUpTo(1001).empty());
-    EXPECT_EQ(FieldText(users.RecordsUpTo(1000).back(), kNamePos), "USER 1000");
+    EXPECT_EQ(names(999, 1500), (std::vector<std::string>{"USER 999", "USER 1000"}));
+    EXPECT_TRUE(names(1001, 2000).empty());
+}
+
+// The first piece of a walk reads into the block that ReadRecord keeps: ReadRecord then reads
+// the file afresh rather than give what the walk left there.
+TEST_F(UsersFileTest, AWalkInTheFirstRoomLeavesReadRecordNothingStale) {
+    std::vector<TestUser> many(3000, TestUser{"NOBODY"});
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        many[i].name = "USER " + std::to_string(i + 1);
+    }
+    OpenWith(UsersFileBytes(many));
+    EXPECT_EQ(FieldText(ReadRecord(1000), kNamePos), "USER 1000");
+    users.ReadRecords(users.WalkRoom(), 2001, 3000);
+    EXPECT_EQ(FieldText(ReadRecord(999), kNamePos), "USER 999");
 }
 
 TEST_F(UsersFileTest, AMissingFileIsCreatedEmpty) {
@@ -296,8 +310,8 @@ private:
 class UsersFileDoorTest : public DoorTest {
 protected:
     WatchedFiles watched{fake.files};
-    platform::Platform host{fake.clock, fake.console, fake.speaker,
-                            watched,    fake.line,    fake.environment};
+    platform::Platform host{fake.clock, fake.console,     fake.speaker, watched,
+                            fake.line,  fake.environment, fake.workers};
 
     int RunWatched(std::string_view commandTail) { return RunOn(host, commandTail); }
 };

@@ -349,8 +349,8 @@ private:
 class ScriptedLineTest : public SessionEndTest {
 protected:
     ScriptedLine line{fake.line};
-    platform::Platform host{fake.clock, fake.console, fake.speaker,
-                            fake.files, line,         fake.environment};
+    platform::Platform host{fake.clock, fake.console,     fake.speaker, fake.files,
+                            line,       fake.environment, fake.workers};
 
     int RunFailing() { return RunOn(host, ""); }
     int TimesShown(const std::string& text) const {
@@ -434,7 +434,7 @@ protected:
     }
     void RunPromptLoop() {
         EndCall(session, PromptLoop({session.info, session.terminal, session.users, session.log,
-                                     fake.clock}));
+                                     fake.clock, fake.workers}));
     }
 };
 

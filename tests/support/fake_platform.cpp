@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "text/upper_case.h"
 
@@ -202,6 +203,26 @@ std::unique_ptr<EventLog> FakeFiles::OpenEventLog(std::string_view hostPath) {
         std::vector<std::string>& lines_;
     };
     return std::make_unique<Log>(logs[std::string(hostPath)]);
+}
+
+void FakeWorkers::Start(std::function<void()> prepare) {
+    started = true;
+    if (prepare) {
+        prepare();
+    }
+}
+
+void FakeWorkers::Run(std::size_t count, const std::function<void(std::size_t)>& piece) {
+    count = std::clamp<std::size_t>(count, 1, width);
+    jobs += count > 1 ? 1 : 0;
+    std::vector<std::thread> threads;
+    for (std::size_t index = 1; index < count; ++index) {
+        threads.emplace_back(piece, index);
+    }
+    piece(0);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
 
 std::optional<std::string> FakeEnvironment::Variable(std::string_view name) {

@@ -157,6 +157,19 @@ public:
     std::map<std::string, std::string, std::less<>> variables;
 };
 
+// Each piece but the first on a thread of its own, as many at once as the test sets; one by
+// default, so that a search runs on the test's thread alone.
+class FakeWorkers : public Workers {
+public:
+    std::size_t Width() const override { return width; }
+    // Prepares on the test's thread, once.
+    void Start(std::function<void()> prepare) override;
+    void Run(std::size_t count, const std::function<void(std::size_t)>& piece) override;
+    std::size_t width = 1;
+    bool started = false;
+    std::size_t jobs = 0;  // the jobs run in more than one piece
+};
+
 // All the fakes, wired together.
 struct FakePlatform {
     FakeClock clock;
@@ -165,7 +178,8 @@ struct FakePlatform {
     FakeFiles files;
     FakeLine line{clock};
     FakeEnvironment environment;
-    Platform platform{clock, console, speaker, files, line, environment};
+    FakeWorkers workers;
+    Platform platform{clock, console, speaker, files, line, environment, workers};
 };
 
 }  // namespace quivex::platform::fake

@@ -1,0 +1,130 @@
+#include "platform/linux_workers.h"
+
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace quivex::platform::host {
+namespace {
+
+std::size_t ProcessorsToRunOn() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Blocks every signal on this thread while it lives, so that a thread it starts has them blocked
+// from its first instruction, and so have the threads that one starts.
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+}  // namespace
+
+LinuxWorkers::LinuxWorkers(std::size_t most)
+    : width_(std::clamp<std::size_t>(ProcessorsToRunOn(), 1, std::max<std::size_t>(most, 1))) {}
+
+LinuxWorkers::~LinuxWorkers() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        quitting_ = true;
+    }
+    posted_.notify_all();
+    if (first_.joinable()) {
+        first_.join();
+    }
+}
+
+void LinuxWorkers::Start(std::function<void()> prepare) {
+    if (width_ == 1 || started_) {
+        return;
+    }
+    started_ = true;
+    prepare_ = std::move(prepare);
+    const SignalsBlocked blocked;
+    try {
+        first_ = std::thread([this] { LeadTheOthers(); });
+    } catch (const std::system_error&) {
+        // No thread: every job runs on the calling thread alone.
+    }
+}
+
+void LinuxWorkers::LeadTheOthers() {
+    std::vector<std::thread> others;
+    try {
+        while (others.size() + 2 < width_) {
+            others.emplace_back([this] { Serve(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads: the jobs have fewer pieces.
+    }
+    Serve();
+    for (std::thread& other : others) {
+        other.join();
+    }
+}
+
+void LinuxWorkers::Run(std::size_t count, const std::function<void(std::size_t)>& piece) {
+    Start({});
+    std::unique_lock<std::mutex> lock(mutex_);
+    count = std::clamp<std::size_t>(count, 1, std::min(width_, ready_ + 1));
+    if (count > 1) {
+        piece_ = &piece;
+        count_ = count;
+        nextPiece_ = 1;
+        running_ = count - 1;
+        ++job_;
+        posted_.notify_all();
+    }
+    lock.unlock();
+    piece(0);
+    if (count > 1) {
+        lock.lock();
+        ended_.wait(lock, [this] { return running_ == 0; });
+        piece_ = nullptr;
+    }
+}
+
+void LinuxWorkers::Serve() {
+    if (prepare_) {
+        prepare_();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++ready_;
+    for (std::uint64_t done = job_;;) {
+        posted_.wait(lock, [&] { return quitting_ || job_ != done; });
+        if (quitting_) {
+            return;
+        }
+        done = job_;
+        while (nextPiece_ < count_) {
+            const std::size_t index = nextPiece_++;
+            const std::function<void(std::size_t)>& piece = *piece_;
+            lock.unlock();
+            piece(index);
+            lock.lock();
+            if (--running_ == 0) {
+                ended_.notify_one();
+            }
+        }
+    }
+}
+
+}  // namespace quivex::platform::host
