@@ -324,6 +324,16 @@ AvoidedKeys KeysOfTextSearches() {
     return keys;
 }
 
+// A board's users file was written long before its callers search it: the new file is on the
+// disk before it is timed, so that no writing of it out runs alongside the searches.
+void WriteOut(const fs::path& path) {
+    const OwnedFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0 || fsync(file.Get()) != 0) {
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot write out " + path.string());
+    }
+}
+
 void WriteUsersFile(const fs::path& path, std::int32_t records, Names names) {
     constexpr std::int32_t kRecordsPerWrite = 4096;
     UserMaker maker(KeysOfTextSearches(), names);
@@ -341,6 +351,8 @@ void WriteUsersFile(const fs::path& path, std::int32_t records, Names names) {
     if (!file.flush()) {
         throw std::runtime_error("cannot write " + path.string());
     }
+    file.close();
+    WriteOut(path);
 }
 
 // A board folder for a local session: the door's configuration and the users file under MWORK.
