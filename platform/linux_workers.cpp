@@ -84,21 +84,31 @@ void LinuxWorkers::LeadTheOthers() {
 void LinuxWorkers::Run(std::size_t count, const std::function<void(std::size_t)>& piece) {
     Start({});
     std::unique_lock<std::mutex> lock(mutex_);
-    count = std::clamp<std::size_t>(count, 1, std::min(width_, ready_ + 1));
-    if (count > 1) {
-        piece_ = &piece;
-        count_ = count;
-        nextPiece_ = 1;
-        running_ = count - 1;
-        ++job_;
+    piece_ = &piece;
+    count_ = std::clamp<std::size_t>(count, 1, width_);
+    nextPiece_ = 1;
+    running_ = count_ - 1;
+    lock.unlock();
+    if (count_ > 1) {
         posted_.notify_all();
     }
-    lock.unlock();
     piece(0);
-    if (count > 1) {
+    lock.lock();
+    RunPieces(lock);  // those no thread was free to take
+    ended_.wait(lock, [this] { return running_ == 0; });
+    piece_ = nullptr;
+}
+
+void LinuxWorkers::RunPieces(std::unique_lock<std::mutex>& lock) {
+    while (nextPiece_ < count_) {
+        const std::size_t index = nextPiece_++;
+        const std::function<void(std::size_t)>& piece = *piece_;
+        lock.unlock();
+        piece(index);
         lock.lock();
-        ended_.wait(lock, [this] { return running_ == 0; });
-        piece_ = nullptr;
+        if (--running_ == 0) {
+            ended_.notify_one();
+        }
     }
 }
 
@@ -107,23 +117,12 @@ void LinuxWorkers::Serve() {
         prepare_();
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    ++ready_;
-    for (std::uint64_t done = job_;;) {
-        posted_.wait(lock, [&] { return quitting_ || job_ != done; });
+    for (;;) {
+        posted_.wait(lock, [this] { return quitting_ || nextPiece_ < count_; });
         if (quitting_) {
             return;
         }
-        done = job_;
-        while (nextPiece_ < count_) {
-            const std::size_t index = nextPiece_++;
-            const std::function<void(std::size_t)>& piece = *piece_;
-            lock.unlock();
-            piece(index);
-            lock.lock();
-            if (--running_ == 0) {
-                ended_.notify_one();
-            }
-        }
+        RunPieces(lock);
     }
 }
 

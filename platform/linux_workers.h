@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -30,6 +29,8 @@ public:
 private:
     void LeadTheOthers();
     void Serve();
+    // Runs the job's pieces that no thread has taken yet, one after the other.
+    void RunPieces(std::unique_lock<std::mutex>& lock);
 
     std::size_t width_;
     bool started_ = false;
@@ -38,9 +39,7 @@ private:
     std::mutex mutex_;
     std::condition_variable posted_;
     std::condition_variable ended_;
-    std::size_t ready_ = 0;  // threads waiting for jobs
     const std::function<void(std::size_t)>* piece_ = nullptr;
-    std::uint64_t job_ = 0;  // counts the jobs posted
     std::size_t count_ = 0;
     std::size_t nextPiece_ = 0;  // of the job, the next one no thread has taken
     std::size_t running_ = 0;    // pieces of the job on the threads that have not ended

@@ -183,7 +183,7 @@ private:
         std::optional<RecordSpan> block;
         try {
             RecordFilter filter(query_);
-            RecordBlock& room = index == 0 ? users_.WalkRoom() : WorkersRoom();
+            RecordBlock* room = nullptr;  // taken with the first block: a late piece takes none
             while (!stopped_.load(std::memory_order_relaxed)) {
                 if (index == 0 && (end_ = terminal_.LookAtLine())) {
                     stopped_ = true;
@@ -192,8 +192,9 @@ private:
                 if (!(block = queue_.Take())) {
                     break;
                 }
+                room = room ? room : index == 0 ? &users_.WalkRoom() : &WorkersRoom();
                 piece.read +=
-                    WalkBlock(*block, users_, room, filter,
+                    WalkBlock(*block, users_, *room, filter,
                               [&](std::int32_t number, const UserRecord&, const Verdict& verdict) {
                                   found.push_back({number, verdict.score});
                                   return true;

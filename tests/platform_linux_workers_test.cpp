@@ -26,9 +26,6 @@ struct Ledger {
         threadOf[index] = std::this_thread::get_id();
         ++runs[index];
     }
-    std::size_t Ran() const {
-        return static_cast<std::size_t>(std::count(runs.begin(), runs.end(), 1));
-    }
 };
 
 // Runs jobs until `enough` says so, giving the threads their time to become ready; false when
@@ -53,51 +50,46 @@ TEST(LinuxWorkersTest, IsNoWiderThanAskedOrThanTheProcessors) {
     EXPECT_LE(LinuxWorkers(4).Width(), 4u);
 }
 
-// Job after job, of every count: the first piece runs on the caller's thread, and the others,
-// each at most once, as many as there are threads ready, then all of them, each on a thread of
-// the workers'. A job that is shorter than the last leaves the threads it does not need out.
-TEST(LinuxWorkersTest, RunsThePiecesOfEachJobOnceTheFirstOnTheCallersThread) {
+// Job after job, of every count, each piece runs once: the first on the caller's thread, and
+// the others on the workers' threads, or on the caller's when none was free to take them.
+TEST(LinuxWorkersTest, RunsEveryPieceOfEachJobOnceTheFirstOnTheCallersThread) {
     LinuxWorkers workers(4);
     const std::size_t width = workers.Width();
-    std::set<std::thread::id> threads;
-    bool allRan = false;
+    std::set<std::thread::id> workersThreads;
     const auto runJob = [&](int job) {
         const std::size_t count = 1 + static_cast<std::size_t>(job) % width;
         Ledger ledger(width);
         workers.Run(count, [&](std::size_t index) { ledger.Note(index); });
-        ASSERT_EQ(ledger.runs[0], 1);
         EXPECT_EQ(ledger.threadOf[0], std::this_thread::get_id());
-        const std::size_t ran = ledger.Ran();
         for (std::size_t index = 0; index < width; ++index) {
-            ASSERT_EQ(ledger.runs[index], index < ran ? 1 : 0) << "job " << job;
+            ASSERT_EQ(ledger.runs[index], index < count ? 1 : 0) << "job " << job;
+            if (index < count && ledger.threadOf[index] != std::this_thread::get_id()) {
+                workersThreads.insert(ledger.threadOf[index]);
+            }
         }
-        for (std::size_t index = 1; index < ran; ++index) {
-            EXPECT_NE(ledger.threadOf[index], std::this_thread::get_id());
-            threads.insert(ledger.threadOf[index]);
-        }
-        allRan = allRan || (count == width && ran == width);
     };
-    EXPECT_TRUE(RunJobsUntil(runJob, [&](int job) { return allRan && job >= 300; }));
-    EXPECT_EQ(threads.size(), width - 1);
+    EXPECT_TRUE(RunJobsUntil(
+        runJob, [&](int job) { return workersThreads.size() == width - 1 && job >= 300; }));
 }
 
-// Each thread runs what Start gives it to prepare before it takes a piece.
+// Each thread of the workers runs what Start gives it to prepare before it takes a piece.
 TEST(LinuxWorkersTest, EachThreadIsPreparedBeforeItsFirstPiece) {
     thread_local bool prepared = false;
     LinuxWorkers workers(4);
     std::atomic<int> unprepared = 0;
-    std::atomic<int> ran = 0;
+    std::atomic<int> onWorkers = 0;
+    const std::thread::id caller = std::this_thread::get_id();
     workers.Start([] { prepared = true; });
     const auto runJob = [&](int) {
-        workers.Run(workers.Width(), [&](std::size_t index) {
-            if (index > 0) {
-                ++ran;
+        workers.Run(workers.Width(), [&](std::size_t) {
+            if (std::this_thread::get_id() != caller) {
+                ++onWorkers;
                 unprepared += prepared ? 0 : 1;
             }
         });
     };
     const int pieces = 300 * static_cast<int>(workers.Width() - 1);
-    EXPECT_TRUE(RunJobsUntil(runJob, [&](int job) { return ran >= pieces && job >= 300; }));
+    EXPECT_TRUE(RunJobsUntil(runJob, [&](int job) { return onWorkers >= pieces && job >= 300; }));
     EXPECT_EQ(unprepared, 0);
     EXPECT_FALSE(prepared);  // never on the caller's thread
 }
@@ -128,13 +120,18 @@ TEST(LinuxWorkersTest, NoWorkerTakesASignal) {
         ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, nullptr), 0);
         ASSERT_EQ(kill(getpid(), SIGUSR1), 0);
         // Every worker wakes and sleeps again: one that took signals would take it now.
-        int full = 0;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::set<std::thread::id> woken;
+        std::mutex wokenMutex;
         const auto runJob = [&](int) {
-            std::atomic<std::size_t> ran = 0;
-            workers.Run(workers.Width(), [&](std::size_t) { ++ran; });
-            full += ran == workers.Width() ? 1 : 0;
+            workers.Run(workers.Width(), [&](std::size_t) {
+                const std::lock_guard<std::mutex> lock(wokenMutex);
+                woken.insert(std::this_thread::get_id());
+            });
         };
-        EXPECT_TRUE(RunJobsUntil(runJob, [&](int) { return full >= 20; }));
+        EXPECT_TRUE(RunJobsUntil(
+            runJob, [&](int job) { return woken.size() == workers.Width() && job >= 20; }));
+        EXPECT_EQ(woken.count(caller), 1u);
         EXPECT_EQ(caught, 0);
         sigset_t pending;
         sigpending(&pending);
