@@ -30,8 +30,9 @@ private:
     LinuxSpeaker speaker_{console_};
     LinuxFiles files_;
     LinuxEnvironment environment_;
-    // A search's file is read by four threads at most: more read no faster from memory on the
-    // machines measured, and would take processors that other nodes need.
+    // A search's file is read by four threads at most: more gained little on the machines
+    // measured, were slower to have ready for a session's first search, and would take
+    // processors that other nodes need.
     LinuxWorkers workers_{4};
     NoLine noLine_;
     std::unique_ptr<LinuxLine> line_;

@@ -82,10 +82,13 @@ void LinuxWorkers::LeadTheOthers() {
 }
 
 void LinuxWorkers::Run(std::size_t count, const std::function<void(std::size_t)>& piece) {
-    Start({});
+    count = std::clamp<std::size_t>(count, 1, width_);
+    if (count > 1) {
+        Start({});
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     piece_ = &piece;
-    count_ = std::clamp<std::size_t>(count, 1, width_);
+    count_ = count;
     nextPiece_ = 1;
     running_ = count_ - 1;
     lock.unlock();

@@ -85,10 +85,12 @@ TEST_F(ScanTest, ListsTheBestMatchFirst) {
                                         "JANE SMYTH"}));
 }
 
-// How large a file, searched by how many pieces side by side.
+// How large a file, searched with how many workers, and whether it is walked in pieces: only a
+// file of two blocks a piece or more is, with workers started as the session starts.
 struct WalkCase {
     std::size_t records;
     std::size_t width;
+    bool inPieces;
 };
 
 class WalkScanTest : public ScanTest, public ::testing::WithParamInterface<WalkCase> {
@@ -121,6 +123,8 @@ TEST_P(WalkScanTest, FindsMatchesOnEitherSideOfTheEdgesOfTheBlocksRead) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
         return line.find(logged) != std::string::npos;
     })) << logged;
+    EXPECT_EQ(fake.workers.started, GetParam().inPieces);
+    EXPECT_EQ(fake.workers.jobs, GetParam().inPieces ? 1u : 0u);
 }
 
 // Another node packs the file while a search runs: the records past its new end are passed over,
@@ -140,7 +144,8 @@ TEST_P(WalkScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WalkScanTest,
-                         ::testing::Values(WalkCase{3000, 1}, WalkCase{9000, 4}));
+                         ::testing::Values(WalkCase{3000, 1, false}, WalkCase{3000, 4, false},
+                                           WalkCase{9000, 1, false}, WalkCase{9000, 4, true}));
 
 // A board of users whose names are near one another, and a query near them too.
 struct RandomBoard {
