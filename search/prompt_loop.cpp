@@ -74,7 +74,10 @@ std::optional<CallEnd> RunPass(const SearchDesk& desk) {
     }
     Screens& screens = terminal.screens;
     const char* prompt = session.secSearchAllowed ? kLongPrompt : kShortPrompt;
-    Answer answer = terminal.AskLine({prompt});
+    // The search's workers start once the first prompt is up, so that no thread slows the
+    // session's start; later prompts find them started.
+    Answer answer = terminal.AskLine(
+        {.prompt = prompt, .onceShown = [&desk] { PrepareSearches(desk.users, desk.workers); }});
     if (answer.end) {
         return std::move(answer.end);
     }

@@ -34,8 +34,8 @@ struct ScanCounts {
 ScanCounts ScanAndList(CallerTerminal& terminal, UsersFile& users, platform::Clock& clock,
                        platform::Workers& workers, const SearchQuery& query);
 
-// Has the workers that a text search of this file needs made ready at the session's start, so
-// that the first search need not wait for them.
+// Has the workers that a text search of this file needs made ready, so that the first search
+// need not wait for them; once they are, nothing more.
 void PrepareSearches(const UsersFile& users, platform::Workers& workers);
 
 // The record's listing line: name, alias, city and last call in their columns, then its status.

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "search/prompt_loop.h"
-#include "search/scan_and_list.h"
 #include "session/config.h"
 #include "session/drop_file.h"
 #include "session/session.h"
@@ -165,7 +164,6 @@ std::optional<CallEnd> StartUp(Session& session, std::string_view commandTail) {
     screens.UseCodes(BuildTermCodes(session.info.style.ansi, session.config.colours));
     LogTheStart(session);
     session.users.OpenUsersFile(session.host.files, session.config.mainDir);
-    PrepareSearches(session.users, session.host.workers);
     screens.StartOnNewRows();
     if (CallerReadsUtf8(session)) {
         screens.CallerReadsUtf8();

@@ -3,8 +3,14 @@
 namespace quivex {
 
 Answer CallerTerminal::AskLine(const Question& question) {
+    const auto meanwhile = [&question] {
+        if (question.onceShown) {
+            question.onceShown();
+        }
+    };
     if (style_.remote) {
         screens.ShowPrompt(Style::kPrompt, question.prompt);
+        meanwhile();
         return callerInput.ReadCallerAnswer(question.prompt);
     }
     screens.SetLocalColour(LocalColourOf(Style::kPrompt));
@@ -12,6 +18,7 @@ Answer CallerTerminal::AskLine(const Question& question) {
     if (question.keyboardPrompt.empty()) {
         screens.ShowLocalPrompt(question.prompt);
     }
+    meanwhile();
     return keyboard.ReadLocalLine(question.keyboardPrompt);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct Question {
     // What the keyboard's own line input asks with instead, before its "? ", when it has a
     // question of its own (empty: the prompt is shown and the line input asks with "? " alone).
     std::string_view keyboardPrompt{};
+    // Done once the prompt is on the screens, before the wait for the answer: what the door
+    // makes ready while the caller reads and types.
+    std::function<void()> onceShown{};
 };
 
 // The caller's terminal as the search sees it: both screens, the line, and one way to ask for a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -141,6 +142,32 @@ TEST_P(WalkScanTest, PassesOverTheRecordsOfBlocksTheFileNoLongerHolds) {
     };
     EXPECT_EQ(Search(users, "Smithers\r"),
               (std::vector<std::string>{"SMITHERSON 1000", "SMITHERSON 0999", "SMITHERSON 0001"}));
+}
+
+// The workers start once the first prompt is up, never during the session's start: by the
+// caller's first key they have, and a caller with no time left, sent the farewell instead of a
+// prompt, has had none started.
+TEST_F(ScanTest, TheWorkersStartOnceTheFirstPromptIsUp) {
+    fake.workers.width = 4;
+    std::optional<bool> startedAtFirstKey;
+    std::optional<bool> promptShownThen;
+    fake.console.onFirstKey = [&] {
+        startedAtFirstKey = fake.workers.started;
+        promptShownThen = fake.console.History().find("Enter [Name]") != std::string::npos;
+    };
+    Search(std::vector<TestUser>(9000, TestUser{"NOBODY"}), "Smith\r");
+    EXPECT_EQ(startedAtFirstKey, true);
+    EXPECT_EQ(promptShownThen, true);
+}
+
+TEST_F(ScanTest, ACallerWithNoTimeLeftHasNoWorkersStarted) {
+    fake.workers.width = 4;
+    WriteStandardConfig();
+    WriteDropFile({.minutesLeft = "0"});
+    WriteUsers(std::vector<TestUser>(9000, TestUser{"NOBODY"}));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(fake.line.sent.find("Your BBS time has expired!"), std::string::npos);
+    EXPECT_FALSE(fake.workers.started);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WalkScanTest,
