@@ -73,7 +73,7 @@ void LinuxWorkers::LeadTheOthers() {
             others.emplace_back([this] { Serve(); });
         }
     } catch (const std::system_error&) {
-        // Fewer threads: the jobs have fewer pieces.
+        // Fewer threads: more of each job's pieces run on the calling thread.
     }
     Serve();
     for (std::thread& other : others) {
@@ -116,8 +116,12 @@ void LinuxWorkers::RunPieces(std::unique_lock<std::mutex>& lock) {
 }
 
 void LinuxWorkers::Serve() {
-    if (prepare_) {
-        prepare_();
+    try {
+        if (prepare_) {
+            prepare_();
+        }
+    } catch (...) {
+        // Unprepared: the thread's first piece makes what it needs, or fails as its job's part.
     }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

@@ -42,7 +42,7 @@ private:
     const std::function<void(std::size_t)>* piece_ = nullptr;
     std::size_t count_ = 0;
     std::size_t nextPiece_ = 0;  // of the job, the next one no thread has taken
-    std::size_t running_ = 0;    // pieces of the job on the threads that have not ended
+    std::size_t running_ = 0;    // pieces of the job but the first that have not ended
     bool quitting_ = false;
 };
 

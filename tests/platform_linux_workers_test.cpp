@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,18 @@ TEST(LinuxWorkersTest, EachThreadIsPreparedBeforeItsFirstPiece) {
     EXPECT_TRUE(RunJobsUntil(runJob, [&](int job) { return onWorkers >= pieces && job >= 300; }));
     EXPECT_EQ(unprepared, 0);
     EXPECT_FALSE(prepared);  // never on the caller's thread
+}
+
+// A preparation that fails ends neither its thread nor the door: the jobs run as ever.
+TEST(LinuxWorkersTest, APreparationThatThrowsLeavesTheJobsToRun) {
+    LinuxWorkers workers(4);
+    workers.Start([] { throw std::runtime_error("no room"); });
+    for (int job = 0; job < 100; ++job) {
+        Ledger ledger(workers.Width());
+        workers.Run(workers.Width(), [&](std::size_t index) { ledger.Note(index); });
+        ASSERT_EQ(std::count(ledger.runs.begin(), ledger.runs.end(), 1),
+                  static_cast<std::ptrdiff_t>(workers.Width()));
+    }
 }
 
 std::atomic<int> caught = 0;
