@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/linux_files.h"
+#include "platform/linux_platform.h"
 #include "platform/linux_workers.h"
 #include "search/record_filter.h"
 #include "search/scan_and_list.h"
@@ -473,7 +474,7 @@ struct InProcessHost {
     quivex::platform::host::LinuxFiles files;
     quivex::platform::fake::FakeLine line{clock};
     quivex::platform::fake::FakeEnvironment environment;
-    quivex::platform::host::LinuxWorkers workers{4};
+    quivex::platform::host::LinuxWorkers workers{quivex::platform::host::kSearchThreads};
     quivex::platform::Platform platform{clock, console, speaker, files, line, environment, workers};
 };
 

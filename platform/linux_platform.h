@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/linux_clock.h"
@@ -11,6 +12,11 @@
 #include "platform/platform.h"
 
 namespace quivex::platform::host {
+
+// A search's file is read by four threads at most: more gained little on the machines measured,
+// were slower to have ready for a session's first search, and would take processors that other
+// nodes need.
+inline constexpr std::size_t kSearchThreads = 4;
 
 // The real machine. Members are given back in reverse order: the caller's line first, then the
 // local terminal.
@@ -30,10 +36,7 @@ private:
     LinuxSpeaker speaker_{console_};
     LinuxFiles files_;
     LinuxEnvironment environment_;
-    // A search's file is read by four threads at most: more gained little on the machines
-    // measured, were slower to have ready for a session's first search, and would take
-    // processors that other nodes need.
-    LinuxWorkers workers_{4};
+    LinuxWorkers workers_{kSearchThreads};
     NoLine noLine_;
     std::unique_ptr<LinuxLine> line_;
     Platform platform_{clock_, console_, speaker_, files_, *this, environment_, workers_};
