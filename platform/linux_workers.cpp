@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
 private:
     sigset_t before_;
 };
+
+// How long the caller, its own piece done, watches for the others to end before it sleeps: they
+// take blocks from one queue and so end within a block of each other, sooner than a sleeping
+// thread is woken on a virtual machine. It yields meanwhile, to any thread that is waiting for
+// its processor.
+constexpr auto kLongestWatchForTheLast = std::chrono::microseconds(200);
 
 }  // namespace
 
@@ -92,21 +99,37 @@ void LinuxWorkers::Run(std::size_t count, const std::function<void(std::size_t)>
     nextPiece_ = 1;
     running_ = count_ - 1;
     lock.unlock();
+    // One wake from here: the thread woken wakes the others, and this one goes to its piece.
     if (count_ > 1) {
-        posted_.notify_all();
+        posted_.notify_one();
     }
     piece(0);
     lock.lock();
     RunPieces(lock);  // those no thread was free to take
+    lock.unlock();
+    WatchForTheLast();
+    lock.lock();
     ended_.wait(lock, [this] { return running_ == 0; });
     piece_ = nullptr;
+}
+
+void LinuxWorkers::WatchForTheLast() const {
+    const auto watchEnds = std::chrono::steady_clock::now() + kLongestWatchForTheLast;
+    while (running_.load(std::memory_order_acquire) != 0 &&
+           std::chrono::steady_clock::now() < watchEnds) {
+        std::this_thread::yield();
+    }
 }
 
 void LinuxWorkers::RunPieces(std::unique_lock<std::mutex>& lock) {
     while (nextPiece_ < count_) {
         const std::size_t index = nextPiece_++;
         const std::function<void(std::size_t)>& piece = *piece_;
+        const bool wakeTheOthers = index == 1 && nextPiece_ < count_;
         lock.unlock();
+        if (wakeTheOthers) {
+            posted_.notify_all();
+        }
         piece(index);
         lock.lock();
         if (--running_ == 0) {

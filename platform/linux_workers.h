@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -29,7 +30,10 @@ public:
 private:
     void LeadTheOthers();
     void Serve();
-    // Runs the job's pieces that no thread has taken yet, one after the other.
+    // Yields a while for the job's other pieces to end, before the caller sleeps till they do.
+    void WatchForTheLast() const;
+    // Runs the job's pieces that no thread has taken yet, one after the other; the first thread
+    // to take a piece wakes the others.
     void RunPieces(std::unique_lock<std::mutex>& lock);
 
     std::size_t width_;
@@ -42,7 +46,9 @@ private:
     const std::function<void(std::size_t)>* piece_ = nullptr;
     std::size_t count_ = 0;
     std::size_t nextPiece_ = 0;  // of the job, the next one no thread has taken
-    std::size_t running_ = 0;    // pieces of the job but the first that have not ended
+    // Pieces of the job but the first that have not ended: changed under the mutex, and watched
+    // without it by the caller at the job's end.
+    std::atomic<std::size_t> running_ = 0;
     bool quitting_ = false;
 };
 
