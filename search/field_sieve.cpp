@@ -39,6 +39,15 @@ std::size_t SharedToScore(std::size_t length1, std::size_t length2) {
 }
 
 #if defined(QUIVEX_TEXT_SSE2)
+// The text's bytes side by side, each pair once or more.
+std::vector<std::array<char, 2>> BytesSideBySide(std::string_view text) {
+    std::vector<std::array<char, 2>> pairs;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        pairs.push_back({text[i], text[i + 1]});
+    }
+    return pairs;
+}
+
 // The text's bytes followed by its letters in lower case.
 std::string InBothCases(std::string_view upper) {
     std::string both(upper);
@@ -66,7 +75,8 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
       textLength_(foldedText.size())
 #if defined(QUIVEX_TEXT_SSE2)
       ,
-      textSet_(InBothCases(foldedText))
+      textSet_(InBothCases(foldedText)),
+      textPairs_(BytesSideBySide(foldedText))
 #endif
 {
     for (const char byte : foldedText) {
@@ -78,7 +88,7 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
     for (std::size_t i = 0; i < std::min(textStart_.size(), foldedText.size()); ++i) {
         textStart_[i] = IndexOf(foldedText[i]);
     }
-    textPairs_ = PairsOf(foldedText);
+    pairsInText_ = PairsOf(foldedText);
     for (const std::string& word : words) {
         words_.push_back(NeedsOf(word));
         const WordNeeds& needs = words_.back();
@@ -89,6 +99,12 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
             fewestInAWord_[length] = std::min(fewestInAWord_[length], needs.fewestShared[length]);
         }
     }
+    // Whether the words may be like the field's with no pair of a word's bytes side by side: each
+    // has one byte only, or is short enough to score with runs of one byte.
+    const bool wordsWithoutAPair =
+        !words_.empty() && std::all_of(words_.begin(), words_.end(), [](const WordNeeds& word) {
+            return word.pairs.empty() || word.pairlessLengths != 0;
+        });
     for (std::size_t length = 0; length < ByteBlock::kSize; ++length) {
         std::size_t shared = 0;
         while (shared <= std::min(length, textLength_) &&
@@ -102,6 +118,11 @@ FieldSieve::FieldSieve(std::string_view key, std::string_view foldedText,
         fewestForAny_[length] =
             std::min({mayHold ? textLength_ : ByteBlock::kSize, neededShared_[length],
                       words_.empty() ? ByteBlock::kSize : fewestForWords_});
+        // Holding the text takes a pair of its bytes, its first two; so does a score, but for
+        // short texts and fields.
+        const bool scoreWithoutAPair =
+            neededShared_[length] <= length && textLength_ + length <= kLongestPairlessMatch;
+        needsAPair_[length] = !wordsWithoutAPair && !scoreWithoutAPair;
     }
 }
 
@@ -235,6 +256,11 @@ FieldChances FieldSieve::ChancesBy(const UserRecord& record, int fieldPos) const
 #if defined(QUIVEX_TEXT_SSE2)
     if constexpr (kBy == TextBytesBy::kSetLookUp) {
         WideByteBlock upper(bytes);
+        // Of the fields that hold enough of the text's bytes, most hold none of its pairs, and
+        // CloserLook would find it out at a higher cost.
+        if (needsAPair_[length] && (upper.HoldingAnyPairOf(textPairs_) & inField >> 1) == 0) {
+            return {key, false, false, false};
+        }
         upper.UpperCase();
         return CloserLook(upper, length, anyByte, key);
     }
@@ -281,8 +307,8 @@ FieldChances FieldSieve::CloserLook(const Block& upper, std::size_t length, std:
     chances.containment =
         mayHold && (at[textStart_[0]] & at[textStart_[1]] >> 1 & at[textStart_[2]] >> 2 &
                     LowBits(length - textLength_ + 1)) != 0;
-    chances.score =
-        mayScore && (textLength_ + length <= kLongestPairlessMatch || PairsAt(at, textPairs_) != 0);
+    chances.score = mayScore && (textLength_ + length <= kLongestPairlessMatch ||
+                                 PairsAt(at, pairsInText_) != 0);
     chances.words = mayBeLike && std::all_of(words_.begin(), words_.end(), [&](const auto& w) {
                         return MayBeLike(w, at, wordBytes);
                     });

@@ -99,10 +99,11 @@ private:
     std::string distinct_;           // the text's bytes, each once
     std::vector<ByteBlock> blocks_;  // a block of each of them
 #if defined(QUIVEX_TEXT_SSE2)
-    ByteBlock::ByteSet textSet_;  // and the set of them, letters in both cases
+    ByteBlock::ByteSet textSet_;    // and the set of them, letters in both cases
+    ByteBlock::PairSet textPairs_;  // and of its pairs of bytes side by side
 #endif
     std::array<std::uint8_t, 3> textStart_{};  // the text's first three bytes, when it has them
-    std::vector<Pair> textPairs_;
+    std::vector<Pair> pairsInText_;
     std::vector<WordNeeds> words_;
     // For each length of field, the fewest bytes it must share with the text to score enough.
     std::array<std::size_t, ByteBlock::kSize> neededShared_{};
@@ -110,6 +111,8 @@ private:
     std::size_t fewestForWords_ = 0;
     // For each length of field, the fewest of them it needs for any chance but the key's.
     std::array<std::size_t, ByteBlock::kSize> fewestForAny_{};
+    // For each length of field, whether it needs a pair of the text's for any chance but the key's.
+    std::array<bool, ByteBlock::kSize> needsAPair_{};
     // For each length of field word, the fewest of them it needs to be like any of the words.
     std::array<std::uint8_t, ByteBlock::kSize> fewestInAWord_ = Every(kCannot);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -187,6 +188,35 @@ TEST(FieldSieve, NeverRulesOutATestTheFieldPasses) {
     // also where nothing else passes.
     for (const int count : passes) {
         EXPECT_GT(count, 400);
+    }
+}
+
+// The walk's look at a run of records, made for the processor it runs on, sees what the look at
+// one record sees: the same chances of each, or none, on fields near the query and on fields of
+// random letters, which hold many of its bytes but few of its pairs.
+TEST(FieldSieve, LooksAtARunOfRecordsAsAtEachOne) {
+    NearTexts texts(20261226);
+    for (int round = 0; round < 30000; ++round) {
+        const std::string query = texts.Query();
+        std::string field = texts.FieldNear(query);
+        if (round % 2 == 1) {
+            std::mt19937& rng = texts.Random();
+            field.resize(1 + rng() % 24);
+            for (char& byte : field) {
+                byte = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abc"[rng() % 30];
+            }
+        }
+        const int position = kTextFields[round % 4];
+        const std::vector<UserRecord> run = {RecordWith(texts.Random(), position, field, true)};
+        const FieldSieve sieve = SieveFor(query);
+        const FieldChances one = sieve.Chances(run.front(), position);
+        FieldChances next{false, false, false, false};
+        const std::size_t ruledOut = sieve.RuledOutAtEnd(run, position, next);
+        ASSERT_EQ(ruledOut, one.Any() ? 0u : 1u) << query << " / " << field;
+        if (one.Any()) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(next), std::bit_cast<std::uint32_t>(one))
+                << query << " / " << field;
+        }
     }
 }
 

@@ -295,7 +295,10 @@ TEST_P(PiecesScanTest, ListsAsThePlainReferenceDoes) {
     const std::vector<std::string> expected = ReferenceListing(board);
     const std::string pauses(expected.size() / 21, '\r');
     EXPECT_EQ(Search(board.users, board.query + "\r" + pauses), expected) << board.query;
-    EXPECT_EQ(fake.workers.jobs, 1u);
+    // A level search lists as it reads, on one thread.
+    const ParsedInput parsed = ParseQuery(board.query, true);
+    const bool textSearch = parsed.action == QueryAction::kSearch && !parsed.query.secSearch;
+    EXPECT_EQ(fake.workers.jobs, textSearch ? 1u : 0u) << board.query;
 }
 
 // The seeds of text searches (MakeRandomBoard makes every third a level search).

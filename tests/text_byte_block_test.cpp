@@ -112,6 +112,52 @@ TEST(WideByteBlock, FindsItsBytesAndTheSetsBelow128AsAPlainLoopDoes) {
         ASSERT_EQ(block.HoldingAnyOf(ByteBlock::ByteSet("")), 0u);
     }
 }
+
+// Pairs found as a plain loop over the upper-cased bytes finds them: every one, and no other
+// where the pairs have eight bytes or fewer; past eight, more may seem found, never fewer.
+TEST(WideByteBlock, FindsThePairsOfASetAsAPlainLoopDoes) {
+    if (!__builtin_cpu_supports("avx2")) {
+        GTEST_SKIP() << "the wide block takes AVX2";
+    }
+    constexpr std::string_view kPairBytes = "/09:@AZ[`az{\x7F\x80\xE1 ,'";
+    std::mt19937 rng(16180);
+    for (int round = 0; round < 2000; ++round) {
+        const Bytes bytes = RandomBlock(rng);
+        const Bytes upperBytes = PlainUpperCased(bytes);
+        std::vector<std::array<char, 2>> pairs;
+        std::string distinct;
+        for (std::size_t count = rng() % 12; pairs.size() < count;) {
+            const bool fromTheBlock = rng() % 2 == 0;
+            const std::size_t at = rng() % (ByteBlock::kSize - 1);
+            const std::array<char, 2> pair =
+                fromTheBlock ? std::array<char, 2>{static_cast<char>(upperBytes[at]),
+                                                   static_cast<char>(upperBytes[at + 1])}
+                             : std::array<char, 2>{kPairBytes[rng() % kPairBytes.size()],
+                                                   kPairBytes[rng() % kPairBytes.size()]};
+            pairs.push_back(pair);
+        }
+        // The upper-cased block holds no lower-case letter; the set has no byte from 128 on.
+        std::uint32_t plain = 0;
+        for (const auto& [first, second] : pairs) {
+            const auto inSet = [](char byte) { return static_cast<std::uint8_t>(byte) < 128; };
+            if (inSet(first) && inSet(second)) {
+                plain |= PlainHolding(upperBytes, static_cast<std::uint8_t>(first)) &
+                         PlainHolding(upperBytes, static_cast<std::uint8_t>(second)) >> 1;
+                for (const char byte : {first, second}) {
+                    if (distinct.find(byte) == std::string::npos) {
+                        distinct += byte;
+                    }
+                }
+            }
+        }
+        const std::uint32_t found =
+            WideByteBlock(bytes.data()).HoldingAnyPairOf(ByteBlock::PairSet(pairs));
+        ASSERT_EQ(found & plain, plain) << "round " << round;
+        if (distinct.size() <= 8) {
+            ASSERT_EQ(found, plain) << "round " << round;
+        }
+    }
+}
 #endif
 
 // The last byte reaches the highest bit; a block at the very end of the memory it reads from

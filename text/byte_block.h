@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,22 @@ public:
     private:
         friend class WideByteBlock;
         __m128i highNibbles_;  // by a byte's low nibble, a bit for each high nibble of the set
+    };
+    // Pairs of bytes side by side, as a set that WideByteBlock looks up in a few steps in the
+    // block as upper-casing makes it: each byte of the pairs has one of eight marks, and each
+    // mark the marks of the bytes that follow it in a pair. Past eight bytes, bytes share marks,
+    // so that a pair may seem to be in the set that is not; one that is, is always found. A pair
+    // with a lower-case letter or a byte from 128 on is never found.
+    class PairSet {
+    public:
+        explicit PairSet(std::span<const std::array<char, 2>> pairs);
+
+    private:
+        friend class WideByteBlock;
+        __m128i marksByLowNibble_;    // the marks of the bytes with each low nibble
+        __m128i marksByHighNibble_;   // the marks of the bytes with each high nibble
+        __m128i followingFirstFour_;  // by marks 0 to 3 as a nibble, the marks that follow them
+        __m128i followingLastFour_;   // by marks 4 to 7
     };
 #endif
     // Bit i is set when byte i is 128 or more.
@@ -138,14 +155,35 @@ public:
         const __m256i bitOfHighNibble =
             _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
                              1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-        const __m256i highNibbles =
-            _mm256_and_si256(_mm256_srli_epi16(bytes_, 4), _mm256_set1_epi8(15));
-        const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(rows, bytes_),
-                                              _mm256_shuffle_epi8(bitOfHighNibble, highNibbles));
+        const __m256i bits =
+            _mm256_and_si256(_mm256_shuffle_epi8(rows, bytes_),
+                             _mm256_shuffle_epi8(bitOfHighNibble, HighNibbles(bytes_)));
         return ~Bits(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256()));
     }
 
+    // Bit i is set when bytes i and i + 1 may be a pair of the set, as PairSet says.
+    [[gnu::target("avx2")]] std::uint32_t HoldingAnyPairOf(const ByteBlock::PairSet& set) const {
+        const __m256i lowNibbles = _mm256_and_si256(bytes_, _mm256_set1_epi8(15));
+        const __m256i marks = _mm256_and_si256(
+            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(set.marksByLowNibble_), lowNibbles),
+            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(set.marksByHighNibble_),
+                                HighNibbles(bytes_)));
+        const __m256i following = _mm256_or_si256(
+            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(set.followingFirstFour_),
+                                _mm256_and_si256(marks, _mm256_set1_epi8(15))),
+            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(set.followingLastFour_),
+                                HighNibbles(marks)));
+        // The marks of each byte's next, the last byte's none.
+        const __m256i nextMarks =
+            _mm256_alignr_epi8(_mm256_permute2x128_si256(marks, marks, 0x81), marks, 1);
+        const __m256i pairs = _mm256_and_si256(following, nextMarks);
+        return ~Bits(_mm256_cmpeq_epi8(pairs, _mm256_setzero_si256()));
+    }
+
 private:
+    [[gnu::target("avx2")]] static __m256i HighNibbles(__m256i bytes) {
+        return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(15));
+    }
     // Bytes from `first` to `last` set to all ones.
     [[gnu::target("avx2")]] __m256i Within(char first, char last) const {
         return _mm256_and_si256(
@@ -159,6 +197,59 @@ private:
 
     __m256i bytes_;
 };
+
+// Marks by byte, the first of the pairs' bytes given 0, the next 1, and on round to 0 after 7.
+inline ByteBlock::PairSet::PairSet(std::span<const std::array<char, 2>> pairs) {
+    std::array<std::uint8_t, 128> markOf{};
+    std::uint8_t marks = 0;
+    const auto mark = [&](char byte) -> std::uint8_t {
+        const auto value = static_cast<std::uint8_t>(byte);
+        if (markOf[value] == 0) {
+            markOf[value] = static_cast<std::uint8_t>(1u << (marks++ % 8));
+        }
+        return markOf[value];
+    };
+    std::array<std::uint8_t, 16> byLow{};
+    std::array<std::uint8_t, 16> byHigh{};
+    std::array<std::uint8_t, 8> following{};
+    for (const auto& [first, second] : pairs) {
+        const auto never = [](char byte) {
+            const auto value = static_cast<std::uint8_t>(byte);
+            return value >= 128 || (value >= 'a' && value <= 'z');
+        };
+        if (never(first) || never(second)) {
+            continue;
+        }
+        for (const char byte : {first, second}) {
+            const auto value = static_cast<std::uint8_t>(byte);
+            byLow[value & 15u] = static_cast<std::uint8_t>(byLow[value & 15u] | mark(byte));
+            byHigh[value >> 4] = static_cast<std::uint8_t>(byHigh[value >> 4] | mark(byte));
+            if (value >= 'A' && value <= 'Z') {  // the lower case has the same low nibble
+                byHigh[(value | 0x20u) >> 4] =
+                    static_cast<std::uint8_t>(byHigh[(value | 0x20u) >> 4] | mark(byte));
+            }
+        }
+        const std::uint8_t firstMark = mark(first);
+        following[static_cast<std::size_t>(std::countr_zero(firstMark))] |= mark(second);
+    }
+    std::array<std::uint8_t, 16> firstFour{};
+    std::array<std::uint8_t, 16> lastFour{};
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) {
+        for (std::size_t bit = 0; bit < 4; ++bit) {
+            if ((nibble >> bit & 1u) != 0) {
+                firstFour[nibble] = static_cast<std::uint8_t>(firstFour[nibble] | following[bit]);
+                lastFour[nibble] = static_cast<std::uint8_t>(lastFour[nibble] | following[bit + 4]);
+            }
+        }
+    }
+    const auto load = [](const std::array<std::uint8_t, 16>& table) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
+    };
+    marksByLowNibble_ = load(byLow);
+    marksByHighNibble_ = load(byHigh);
+    followingFirstFour_ = load(firstFour);
+    followingLastFour_ = load(lastFour);
+}
 
 inline std::uint32_t ByteBlock::HighBytes() const {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low_)) |
