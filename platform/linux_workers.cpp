@@ -100,7 +100,7 @@ void LinuxWorkers::Run(std::size_t count, const std::function<void(std::size_t)>
     running_ = count_ - 1;
     lock.unlock();
     // One wake from here: the thread woken wakes the others, and this one goes to its piece.
-    if (count_ > 1) {
+    if (count > 1) {
         posted_.notify_one();
     }
     piece(0);
